@@ -1,0 +1,25 @@
+#include "AudioDemoSetupPage.h"
+
+AudioDemoSetupPage::AudioDemoSetupPage (juce::AudioDeviceManager& manager)
+    : deviceManager (manager)
+{
+    selector = new juce::AudioDeviceSelectorComponent (deviceManager, 0, 0, 0, 2, false, false, true, false);
+    addAndMakeVisible (selector);
+    setSize (600, 400);
+}
+
+AudioDemoSetupPage::~AudioDemoSetupPage()
+{
+    delete selector;
+    selector = nullptr;
+}
+
+void AudioDemoSetupPage::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::grey);
+}
+
+void AudioDemoSetupPage::resized()
+{
+    selector->setBounds (8, 8, getWidth() - 16, getHeight() - 16);
+}

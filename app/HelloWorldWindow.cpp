@@ -1,0 +1,22 @@
+#include "HelloWorldWindow.h"
+
+#include "MainComponent.h"
+
+HelloWorldWindow::HelloWorldWindow()
+    : juce::DocumentWindow ("Brennick Korvane Instrument Editor, ver 1.2", juce::Colours::lightgrey,
+                            juce::DocumentWindow::allButtons, true)
+{
+    // The native title bar is chosen before the size is taken, so that the minimum size
+    // below is the content's own 800 x 627 and not that plus JUCE's drawn frame.
+    setUsingNativeTitleBar (true);
+    setContentOwned (new MainComponent(), true);
+    centreWithSize (getWidth(), getHeight());
+    setResizable (true, false);
+    setResizeLimits (getWidth(), getHeight(), 8192, 8192);
+    setVisible (true);
+}
+
+void HelloWorldWindow::closeButtonPressed()
+{
+    juce::JUCEApplication::quit();
+}

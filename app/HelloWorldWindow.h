@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The program's one window; its content is the MainComponent. */
+class HelloWorldWindow : public juce::DocumentWindow
+{
+public:
+    HelloWorldWindow();
+    void closeButtonPressed() override;
+};

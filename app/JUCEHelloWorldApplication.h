@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class HelloWorldWindow;
+
+/** The application object: opens the one window and closes it on shutdown. */
+class JUCEHelloWorldApplication : public juce::JUCEApplication
+{
+public:
+    JUCEHelloWorldApplication();
+    ~JUCEHelloWorldApplication() override;
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+
+    HelloWorldWindow* mainWindow = nullptr;
+};

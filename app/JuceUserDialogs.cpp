@@ -1,0 +1,71 @@
+#include "JuceUserDialogs.h"
+
+namespace
+{
+// Linux has no native chooser that JUCE can rely on everywhere; JUCE's own dialog works on
+// every desktop, so it is used there, and the native one elsewhere.
+constexpr bool useNativeChooser()
+{
+#if JUCE_LINUX || JUCE_BSD
+    return false;
+#else
+    return true;
+#endif
+}
+} // namespace
+
+void JuceUserDialogs::showMessage (juce::MessageBoxIconType icon, const juce::String& title,
+                                   const juce::String& message)
+{
+    juce::AlertWindow::showMessageBox (icon, title, message);
+}
+
+bool JuceUserDialogs::askYesNo (juce::MessageBoxIconType icon, const juce::String& title,
+                                const juce::String& message, const juce::String& yesText,
+                                const juce::String& noText)
+{
+    return juce::AlertWindow::showOkCancelBox (icon, title, message, yesText, noText);
+}
+
+bool JuceUserDialogs::askOkCancel (juce::MessageBoxIconType icon, const juce::String& title,
+                                   const juce::String& message)
+{
+    return juce::AlertWindow::showOkCancelBox (icon, title, message);
+}
+
+bool JuceUserDialogs::chooseDirectory (const juce::String& title, const juce::File& initial,
+                                       juce::File& result)
+{
+    juce::FileChooser chooser (title, initial, {}, useNativeChooser());
+    if (! chooser.browseForDirectory())
+        return false;
+    result = chooser.getResult();
+    return true;
+}
+
+bool JuceUserDialogs::chooseFileToSave (const juce::String& title, const juce::File& initial,
+                                        const juce::String& pattern, juce::File& result)
+{
+    juce::FileChooser chooser (title, initial, pattern, useNativeChooser());
+    if (! chooser.browseForFileToSave (true))
+        return false;
+    result = chooser.getResult();
+    return true;
+}
+
+bool JuceUserDialogs::chooseFileToOpen (const juce::String& title, const juce::File& initial,
+                                        const juce::String& pattern, juce::File& result)
+{
+    juce::FileChooser chooser (title, initial, pattern, useNativeChooser());
+    if (! chooser.browseForFileToOpen())
+        return false;
+    result = chooser.getResult();
+    return true;
+}
+
+void JuceUserDialogs::showModalDialog (const juce::String& title, juce::Component& content,
+                                       juce::Component* centreAround, juce::Colour background)
+{
+    juce::DialogWindow::showModalDialog (title, &content, centreAround, background,
+                                         true /* escape closes */, false, false);
+}

@@ -1,0 +1,685 @@
+#include "MainComponent.h"
+
+#include "ArtListBox.h"
+#include "Articulation.h"
+#include "CCompressedAudioSource.h"
+#include "FileBrowser.h"
+#include "Instrument.h"
+#include "UserDialogs.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int kTextButtonColourId = juce::TextButton::buttonColourId;
+constexpr int kTextButtonOnColourId = juce::TextButton::buttonOnColourId;
+
+juce::TextButton* makeTextButton (juce::Component& parent, const juce::String& name,
+                                  const juce::String& text, juce::Colour colour,
+                                  juce::Button::Listener* listener)
+{
+    auto* button = new juce::TextButton (name);
+    button->setButtonText (text);
+    button->setTooltip ({});
+    button->setColour (kTextButtonColourId, colour);
+    if (listener != nullptr)
+        button->addListener (listener);
+    parent.addAndMakeVisible (button);
+    return button;
+}
+
+juce::Label* makeLabel (juce::Component& parent, const juce::String& text, juce::Font font,
+                        juce::Colour background)
+{
+    auto* label = new juce::Label ("new label", text);
+    label->setFont (font);
+    label->setJustificationType (juce::Justification::centredLeft);
+    label->setEditable (false, false, false);
+    label->setColour (juce::Label::backgroundColourId, background);
+    label->setColour (juce::Label::textColourId, juce::Colours::black);
+    label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    label->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+    parent.addAndMakeVisible (label);
+    return label;
+}
+
+void fillAndOutline (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour fill)
+{
+    g.setColour (fill);
+    g.fillRoundedRectangle (area, 1.0f);
+    g.setColour (juce::Colour (0xffaeaeae));
+    g.drawRoundedRectangle (area, 1.0f, 2.0f);
+}
+
+template <typename T>
+void deleteAndClear (T*& pointer)
+{
+    delete pointer;
+    pointer = nullptr;
+}
+} // namespace
+
+MainComponent::MainComponent()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "BrennickKorvaneInstrumentEditor";
+    options.filenameSuffix = "settings";
+    options.folderName = "BrennickKorvaneInstrumentEditorData";
+    options.millisecondsBeforeSaving = 1000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    settings.setStorageParameters (options);
+
+    readAheadThread.startThread();
+    instrumentModel = new CInstrument (44100);
+
+    if (auto* file = settingsFile())
+        browserBasePath = file->getValue ("BrowserBasePath", browserBasePath);
+
+    audioSetupPage = new AudioDemoSetupPage (audioDevices);
+    addChildComponent (audioSetupPage);
+
+    const juce::Colour dark (150, 155, 183);
+    const juce::Colour light (219, 221, 225);
+    quitButton = makeTextButton (*this, {}, "Quit", dark, this);
+    newArticulationButton = makeTextButton (*this, "new button", "NEW", light, this);
+    deleteArticulationButton = makeTextButton (*this, "new button", "DEL", light, this);
+    audioSetupButton = makeTextButton (*this, "new button", "Audio Setup", dark, this);
+    selectDirectoryButton = makeTextButton (*this, "new button", "Select Directory", dark, this);
+
+    volumeSlider = new juce::Slider ("new slider");
+    volumeSlider->setSliderStyle (juce::Slider::LinearHorizontal);
+    volumeSlider->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
+    volumeSlider->setRange (0.0, 2.0, 0.001);
+    volumeSlider->addListener (this);
+    addAndMakeVisible (volumeSlider);
+
+    const auto transparent = juce::Colour (0x00ffffff);
+    volumeLabel = makeLabel (*this, "Volume\n", juce::Font (12.0f, juce::Font::plain), transparent);
+    articulationLabel = makeLabel (*this, "Articulation", juce::Font (14.0f, juce::Font::bold), transparent);
+    playOnSelectLabel = makeLabel (*this, "Play on select", juce::Font (12.0f, juce::Font::plain), transparent);
+
+    playOnSelectToggle = new juce::ToggleButton (juce::String());
+    playOnSelectToggle->setName ("new toggle button");
+    playOnSelectToggle->addListener (this);
+    addAndMakeVisible (playOnSelectToggle);
+
+    playButton = makeTextButton (*this, "new button", "PLAY", juce::Colour (0xff5ac142), this);
+    playButton->setColour (kTextButtonOnColourId, juce::Colour (0xfffd2b19));
+    playButton->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+
+    articulationList = new ArtListBox (this);
+    articulationList->setName ("new component");
+    addAndMakeVisible (articulationList);
+
+    fileBrowser = new FileBrowser();
+    fileBrowser->setName ("new component");
+    addAndMakeVisible (fileBrowser);
+
+    moveUpButton = new juce::ArrowButton ({}, 0.75f, juce::Colours::black);
+    moveUpButton->setName ("new component");
+    addAndMakeVisible (moveUpButton);
+    moveDownButton = new juce::ArrowButton ({}, 0.25f, juce::Colours::black);
+    moveDownButton->setName ("new component");
+    addAndMakeVisible (moveDownButton);
+
+    gainLabel = makeLabel (*this, "-20dB", juce::Font (11.0f, juce::Font::plain), juce::Colours::white);
+
+    saveInstrumentButton = makeTextButton (*this, {}, "Save Instrument", dark, this);
+    openInstrumentButton = makeTextButton (*this, {}, "Open Instrument", dark, this);
+    newInstrumentButton = makeTextButton (*this, {}, "New Instrument", dark, this);
+
+    setSize (800, 627);
+
+    fileBrowser->setBrowserForEditor (true);
+    fileBrowser->SetCurrentDir (browserBasePath);
+
+    articulationStack = new Instrument();
+    articulationList->instrument = articulationStack;
+    articulationList->setModel (articulationList);
+
+    volumeSlider->setPopupDisplayEnabled (true, false, volumeSlider);
+    volumeSlider->setValue (1.0, juce::sendNotificationAsync);
+
+    playButton->setClickingTogglesState (true);
+
+    // Audio devices: the saved state, else JUCE's default output.
+    std::unique_ptr<juce::XmlElement> savedState;
+    if (auto* file = settingsFile())
+        savedState = file->getXmlValue ("audioDeviceState");
+    audioSetupPage->setVisible (false);
+    audioDevices.initialise (0, 2, savedState.get(), true, {}, nullptr);
+    audioDevices.addAudioCallback (&sourcePlayer);
+    savedState.reset();
+    applyDeviceSampleRate();
+    sourcePlayer.setSource (&transport);
+
+    auditionSource = nullptr;
+    startTimer (250);
+
+    fileBrowser->addChangeListener (this);
+    moveUpButton->addListener (this);
+    moveDownButton->addListener (this);
+
+    buttonClicked (newArticulationButton);
+}
+
+MainComponent::~MainComponent()
+{
+    stopTimer();
+    transport.setSource (nullptr);
+    sourcePlayer.setSource (nullptr);
+    audioDevices.removeAudioCallback (&sourcePlayer);
+
+    deleteAndClear (auditionSource);
+    deleteAndClear (instrumentModel);
+
+    fileBrowser->removeChangeListener (this);
+    currentArticulation = nullptr;
+    // The panels' viewports are children of this component; they go with the stack,
+    // before the controls they might refer to.
+    deleteAndClear (articulationStack);
+
+    deleteAndClear (audioSetupPage);
+    deleteAndClear (quitButton);
+    deleteAndClear (newArticulationButton);
+    deleteAndClear (deleteArticulationButton);
+    deleteAndClear (audioSetupButton);
+    deleteAndClear (selectDirectoryButton);
+    deleteAndClear (volumeSlider);
+    deleteAndClear (volumeLabel);
+    deleteAndClear (playOnSelectLabel);
+    deleteAndClear (playOnSelectToggle);
+    deleteAndClear (playButton);
+    deleteAndClear (articulationList);
+    deleteAndClear (fileBrowser);
+    deleteAndClear (moveUpButton);
+    deleteAndClear (moveDownButton);
+    deleteAndClear (gainLabel);
+    deleteAndClear (saveInstrumentButton);
+    deleteAndClear (openInstrumentButton);
+    deleteAndClear (newInstrumentButton);
+    deleteAndClear (articulationLabel);
+}
+
+juce::PropertiesFile* MainComponent::settingsFile()
+{
+    return settings.getUserSettings();
+}
+
+void MainComponent::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    g.fillAll (juce::Colour (0xffdddddd));
+    fillAndOutline (g, { 13.0f, 109.0f, 172.0f, h - 145.0f }, juce::Colour (0xffcdcccc));
+    fillAndOutline (g, { 200.0f, 120.0f, w - 230.0f, h - 157.0f }, juce::Colours::grey);
+    fillAndOutline (g, { 202.0f, 5.0f, 340.0f, 109.0f }, juce::Colour (0xffcdcccc));
+    fillAndOutline (g, { 13.0f, 11.0f, 172.0f, 92.0f }, juce::Colour (0xffcdcccc));
+}
+
+void MainComponent::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    fileBrowser->setBounds (14, 110, 170, h - 147);
+    audioSetupButton->setBounds (200, h - 29, 80, 25);
+    selectDirectoryButton->setBounds (8, h - 29, 180, 25);
+    articulationList->setBounds (300, 6, 240, 107);
+    articulationLabel->setBounds (210, 14, 95, 20);
+    moveUpButton->setBounds (252, 86, 22, 20);
+    moveDownButton->setBounds (226, 86, 22, 20);
+    newArticulationButton->setBounds (205, 44, 40, 24);
+    deleteArticulationButton->setBounds (256, 44, 40, 24);
+    openInstrumentButton->setBounds (560, 5, 100, 25);
+    saveInstrumentButton->setBounds (560, 35, 100, 25);
+    newInstrumentButton->setBounds (560, 85, 100, 25);
+    audioSetupPage->setBounds (200, 120, 570, 470);
+    quitButton->setBounds (w - 88, h - 28, 80, 25);
+    volumeSlider->setBounds (101, 67, 84, 19);
+    volumeLabel->setBounds (18, 69, 46, 14);
+    playOnSelectLabel->setBounds (18, 34, 80, 13);
+    playOnSelectToggle->setBounds (90, 31, 18, 22);
+    playButton->setBounds (118, 31, 54, 22);
+    gainLabel->setBounds (63, 69, 34, 15);
+
+    if (articulationStack == nullptr)
+        return;
+    articulationStack->resizeView (w - 230, h - 157);
+    if (currentArticulation != nullptr)
+    {
+        currentArticulation->refreshGrid();
+        currentArticulation->repaint();
+    }
+    articulationStack->resizeView (w - 230, h - 157);
+}
+
+//==============================================================================
+// Audition
+
+void MainComponent::stopAudition()
+{
+    transport.stop();
+    transport.setSource (nullptr);
+    deleteAndClear (auditionSource);
+}
+
+void MainComponent::loadFileIntoTransport (const juce::File& file)
+{
+    stopAudition();
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto* reader = formats.createReaderFor (file);
+    if (reader == nullptr)
+        return;
+
+    const double rate = reader->sampleRate;
+    auditionSource = new juce::AudioFormatReaderSource (reader, true);
+    transport.setSource (auditionSource, 32768, &readAheadThread, rate);
+}
+
+void MainComponent::loadCompressedDataIntoTransport (int waveIndex)
+{
+    stopAudition();
+
+    CWaveData& wave = *instrumentModel->wavePool.ReplyWaveData ((unsigned long) waveIndex);
+    auditionSource = new CCompressedAudioSource (waveIndex, wave);
+    transport.setSource (auditionSource, 2048, &readAheadThread, (double) wave.sampleRate);
+}
+
+void MainComponent::restartPlayback()
+{
+    playButton->setToggleState (false, juce::sendNotificationSync);
+    playButton->setToggleState (true, juce::sendNotificationSync);
+}
+
+void MainComponent::handlePlayButton()
+{
+    const bool hasPanels = articulationStack != nullptr && articulationStack->panels.size() > 0;
+
+    if (playButton->getToggleState())
+    {
+        if (hasPanels && currentArticulation != nullptr)
+            transport.setGain (currentArticulation->velocityFactor * (float) volumeSlider->getValue());
+        juce::Thread::sleep (40);
+        transport.setPosition (0.0);
+        transport.start();
+        playButton->setButtonText ("PLAYING");
+        return;
+    }
+
+    if (! transport.isPlaying())
+        return;
+    transport.setGain ((float) volumeSlider->getValue());
+    if (hasPanels && currentArticulation != nullptr)
+        currentArticulation->velocityFactor = 1.0f;
+    transport.stop();
+    playButton->setButtonText ("PLAY");
+}
+
+void MainComponent::timerCallback()
+{
+    if (! playButton->getToggleState() || transport.isPlaying())
+        return;
+
+    playButton->setToggleState (false, juce::sendNotificationSync);
+    playButton->setButtonText ("PLAY");
+    if (articulationStack->panels.size() > 0 && currentArticulation != nullptr)
+        currentArticulation->velocityFactor = 1.0f;
+}
+
+void MainComponent::sliderValueChanged (juce::Slider* slider)
+{
+    if (slider != volumeSlider)
+        return;
+
+    if (juce::ModifierKeys::getCurrentModifiers().isAltDown())
+        volumeSlider->setValue (1.0, juce::sendNotificationSync);
+
+    const double v = volumeSlider->getValue();
+    juce::String text ("-inf");
+    if (v != 0.0)
+        text = juce::String ((int) (20.0 * std::log10 (v))) + "dB";
+    gainLabel->setText (text, juce::dontSendNotification);
+    transport.setGain ((float) v);
+}
+
+//==============================================================================
+// Audio device
+
+void MainComponent::applyDeviceSampleRate()
+{
+    const double rate = audioDevices.getAudioDeviceSetup().sampleRate;
+    // No device could be opened: the model keeps the rate it has, and works without sound.
+    if (! (rate > 0.0) || audioDevices.getCurrentAudioDevice() == nullptr)
+        return;
+
+    const auto newRate = (unsigned int) rate;
+    if (newRate != instrumentModel->wavePool.sampleRate)
+        stopAudition();
+    instrumentModel->SetSampleRate (newRate);
+}
+
+//==============================================================================
+// Commands
+
+void MainComponent::buttonClicked (juce::Button* button)
+{
+    if (button == quitButton)
+        juce::JUCEApplication::quit();
+    else if (button == newArticulationButton)
+        addArticulation();
+    else if (button == deleteArticulationButton)
+        deleteSelectedArticulation();
+    else if (button == audioSetupButton)
+    {
+        audioSetupPage->setSize (500, 220);
+        UserDialogs::get().showModalDialog ("Audio Settings", *audioSetupPage, this, juce::Colours::azure);
+        applyDeviceSampleRate();
+
+        auto* file = settingsFile();
+        if (file == nullptr)
+            return;
+        if (auto state = audioDevices.createStateXml())
+            file->setValue ("audioDeviceState", state.get());
+        else
+            file->setValue ("audioDeviceState", juce::String());
+        file->saveIfNeeded();
+        settings.closeFiles();
+    }
+    else if (button == selectDirectoryButton)
+        selectDirectory();
+    else if (button == playOnSelectToggle)
+        return;
+    else if (button == playButton)
+        handlePlayButton();
+    else if (button == saveInstrumentButton)
+        saveInstrument();
+    else if (button == openInstrumentButton)
+        openInstrument();
+    else if (button == newInstrumentButton)
+    {
+        currentArticulation = nullptr;
+        articulationStack->removeAllArticulations();
+        addArticulation();
+    }
+    else if (button == moveUpButton)
+        moveSelectedArticulation (-1);
+    else if (button == moveDownButton)
+        moveSelectedArticulation (1);
+}
+
+void MainComponent::addArticulation()
+{
+    articulationStack->addArticulation (this);
+    currentArticulation = articulationStack->panels.getLast();
+    articulationList->updateContent();
+    articulationList->selectRow (articulationList->getNumRows() - 1, false, true);
+}
+
+void MainComponent::syncCurrentArticulation()
+{
+    const int row = articulationList->getSelectedRow();
+    currentArticulation = articulationStack->panels[row];
+}
+
+void MainComponent::deleteSelectedArticulation()
+{
+    const int row = articulationList->getSelectedRow();
+    // The pointer must never outlive its panel: the list's notification comes later, or not at all.
+    if (currentArticulation != nullptr && currentArticulation == articulationStack->panels[row])
+        currentArticulation = nullptr;
+    articulationStack->removeArticulation (row);
+    articulationList->updateContent();
+
+    if (articulationList->getSelectedRow() < 0)
+        articulationList->selectRow (articulationStack->panels.size() - 1, false, true);
+    syncCurrentArticulation();
+
+    if (articulationList->getNumRows() == 0)
+    {
+        stopAudition();
+        instrumentModel->wavePool.ResetData();
+    }
+}
+
+void MainComponent::moveSelectedArticulation (int direction)
+{
+    const int row = articulationList->getSelectedRow();
+    if (direction < 0 && row < 1)
+        return;
+    if (direction > 0 && row >= articulationStack->panels.size() - 1)
+        return;
+
+    const int target = row + direction;
+    articulationStack->moveArticulation (row, target);
+    articulationList->repaint();
+    articulationList->selectRow (target, false, true);
+    syncCurrentArticulation();
+}
+
+void MainComponent::selectDirectory()
+{
+    juce::File chosen;
+    if (! UserDialogs::get().chooseDirectory ("Choose directory", juce::File (browserBasePath), chosen))
+        return;
+
+    browserBasePath = chosen.getFullPathName();
+    fileBrowser->SetCurrentDir (browserBasePath);
+    if (auto* file = settingsFile())
+        file->setValue ("BrowserBasePath", browserBasePath);
+}
+
+void MainComponent::saveInstrument()
+{
+    if (! PrepareInstrumentForSave())
+        return;
+
+    juce::File chosen;
+    if (! UserDialogs::get().chooseFileToSave ("Save Korvane Instrument as ", juce::File (browserBasePath),
+                                               "*.kci", chosen))
+        return;
+
+    juce::String path = chosen.getFullPathName();
+    const bool nameExtended = ! chosen.getFileName().endsWith (".kci");
+    if (nameExtended)
+        path += ".kci";
+
+    // The writer replaces the target only with a complete file, so nothing is deleted first.
+    if (! instrumentModel->ConvertInstrument (path.toRawUTF8()))
+    {
+        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                                        "The instrument could not be saved to\n" + path
+                                            + "\n\nThe folder may be read-only or the disk full.");
+        return;
+    }
+
+    // The user confirmed overwriting the chosen file; with ".kci" appended, it is replaced
+    // by the new file in spirit, and removed now that that file is safely written.
+    if (nameExtended && chosen.existsAsFile())
+        chosen.deleteFile();
+}
+
+void MainComponent::openInstrument()
+{
+    juce::File chosen;
+    if (! UserDialogs::get().chooseFileToOpen ("Choose Korvane Instrument to Open", juce::File (browserBasePath),
+                                               "*.kci", chosen))
+        return;
+    openInstrumentFile (chosen);
+}
+
+bool MainComponent::openInstrumentFile (const juce::File& file)
+{
+    // Load on the side: a damaged file must not cost the work in the editor.
+    CInstrument loaded (instrumentModel->sampleRate);
+    loaded.wavePool.sampleRate = instrumentModel->wavePool.sampleRate;
+    if (! loaded.LoadCompressedInstrument (file.getFullPathName().toRawUTF8()))
+    {
+        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                                        "The file\n" + file.getFullPathName()
+                                            + "\ncould not be opened: it is not a Korvane instrument or it is damaged.");
+        return false;
+    }
+
+    stopAudition();
+    loaded.MoveContentTo (*instrumentModel);
+    fillDataFromInstrument (*instrumentModel);
+    return true;
+}
+
+//==============================================================================
+// Notifications
+
+void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == articulationList)
+        articulationSelectionChanged();
+    else if (source == fileBrowser)
+        fileBrowserAnnounced();
+}
+
+void MainComponent::articulationSelectionChanged()
+{
+    const int row = articulationList->getSelectedRow();
+    currentArticulation = articulationStack->panels[row];
+    if (row >= 0 && row < articulationStack->viewports.size())
+    {
+        auto* viewport = articulationStack->viewports[row];
+        viewport->setVisible (true);
+        viewport->toFront (true);
+    }
+    if (currentArticulation == nullptr)
+        return;
+    currentArticulation->repaint (0, 0, 100000, 100000);
+    currentArticulation->refreshGrid();
+}
+
+void MainComponent::fileBrowserAnnounced()
+{
+    if (const auto* selected = fileBrowser->getSelectedFile(); selected != nullptr && selected->hasFileExtension (".wav"))
+    {
+        loadFileIntoTransport (*selected);
+        if (playOnSelectToggle->getToggleState())
+            restartPlayback();
+        return;
+    }
+
+    if (const auto* clicked = fileBrowser->getdoubleClickedFile(); clicked != nullptr && clicked->hasFileExtension (".kci"))
+        openInstrumentFile (*clicked);
+}
+
+//==============================================================================
+// Transfer between the panels and the model
+
+bool MainComponent::PrepareInstrumentForSave()
+{
+    auto& articulations = instrumentModel->articulations;
+    articulations.clear();
+    articulations.resize ((size_t) articulationStack->panels.size());
+
+    for (int i = 0; i < articulationStack->panels.size(); ++i)
+    {
+        auto* panel = articulationStack->panels[i];
+        auto& articulation = articulations[(size_t) i];
+
+        panel->RecalculateMinMaxVolules();
+        articulation.name = panel->articulationName.toStdString();
+        articulation.SetMinReleaseTime (panel->maxVeloMin);
+        articulation.SetMaxReleaseTime (panel->maxVeloMax);
+
+        const int n = panel->rows.size();
+        const float d = n > 1 ? (float) (n - 1) : 1.0f;
+        const float stepMin = (panel->maxVeloMin - panel->minVeloMin) / d;
+        const float stepMax = (panel->maxVeloMax - panel->minVeloMax) / d;
+
+        for (int j = 0; j < n; ++j)
+        {
+            auto* row = panel->rows[n - 1 - j];
+            if (j > 0 && row->velocity == 0.0f)
+            {
+                const bool proceed = UserDialogs::get().askYesNo (
+                    juce::MessageBoxIconType::WarningIcon, {},
+                    "You're about to save an instrument with zero layer velocity, proceed?", "Yes", "No");
+                if (! proceed)
+                    return false;
+            }
+
+            const auto layer = (unsigned long) j;
+            articulation.SetLayerVelocity (layer, (int) row->velocity);
+            articulation.SetLayerMinVolume (layer, row->minVolume);
+            articulation.SetLayerMaxVolume (layer, row->maxVolume);
+            articulation.SetMinReleaseTimeForLayer (layer, (float) j * stepMin + panel->minVeloMin);
+            articulation.SetMaxReleaseTimeForLayer (layer, (float) j * stepMax + panel->minVeloMax);
+
+            for (int k = 0; k < row->cells.size(); ++k)
+            {
+                const int waveIndex = row->cells[k]->waveIndex;
+                if (waveIndex != -1)
+                    articulation.AddWaveIdx ((unsigned long) waveIndex, layer, (unsigned long) k, 0);
+            }
+        }
+    }
+    return true;
+}
+
+void MainComponent::fillDataFromInstrument (CInstrument& instrument)
+{
+    currentArticulation = nullptr;
+    articulationStack->removeAllArticulations();
+
+    for (size_t i = 0; i < instrument.articulations.size(); ++i)
+    {
+        auto& articulation = instrument.articulations[i];
+        const int layerCount = (int) articulation.layers.size();
+
+        buttonClicked (newArticulationButton);
+        auto* panel = articulationStack->panels[(int) i];
+        panel->rows.clear();
+        panel->velocityBoxes.clear();
+        panel->articulationName = juce::String (articulation.name);
+
+        // An articulation saved from a panel without rows has no layer to find a preset from.
+        if (layerCount > 0)
+        {
+            const auto* top = articulation.ReplyLayer ((unsigned long) layerCount - 1);
+            const auto* bottom = articulation.ReplyLayer (0);
+            panel->SetRvgPresetFromData (top->minReleaseTime, top->maxReleaseTime, bottom->minReleaseTime,
+                                         bottom->maxReleaseTime);
+        }
+
+        int columns = 0;
+        for (auto& layer : articulation.layers)
+            columns = juce::jmax (columns, (int) layer.ReplyMultyWavesCount());
+
+        panel->rowsBox->setValue ((float) layerCount, true);
+        panel->columnsBox->setValue ((float) columns, true);
+
+        for (int r = 0; r < layerCount; ++r)
+        {
+            panel->insertRow (r);
+            for (int k = 0; k < columns; ++k)
+                panel->rows[r]->addCell (r * columns + k);
+        }
+
+        for (int j = 0; j < layerCount; ++j)
+        {
+            auto* layer = articulation.ReplyLayer ((unsigned long) j);
+            const int row = layerCount - 1 - j;
+            panel->velocityBoxes[row]->setValue ((float) layer->minVelocity, true);
+            for (unsigned long k = 0; k < layer->ReplyMultyWavesCount(); ++k)
+            {
+                const auto index = layer->ReplyMultyWaveByNumber (k)->ReplyWaveDataIdxByNumber (0);
+                panel->fillCell (row, (int) k, {}, index == kEmptyWaveIdx ? -1 : (int) index);
+            }
+        }
+    }
+
+    currentArticulation = articulationStack->panels.getLast();
+    articulationList->updateContent();
+    articulationList->selectRow (articulationList->getNumRows() - 1, false, true);
+    if (currentArticulation != nullptr)
+        currentArticulation->refreshGrid();
+    articulationList->repaint();
+    resized();
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "AudioDemoSetupPage.h"
+#include "InstrumentData.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+class Articulation;
+class ArtListBox;
+class FileBrowser;
+class Instrument;
+
+/**
+    The window's content. Owns, for the program's whole life, the audio device manager and
+    the audition chain, the instrument model with its sample pool, the file browser, the
+    articulation list, the stack of articulation panels and the audio settings page.
+*/
+class MainComponent : public juce::Component,
+                      public juce::DragAndDropContainer,
+                      public juce::ChangeListener,
+                      public juce::Timer,
+                      public juce::Button::Listener,
+                      public juce::Slider::Listener
+{
+public:
+    MainComponent();
+    ~MainComponent() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
+
+    // Audition (the player runs on the audio thread; everything here on the message thread)
+    void loadFileIntoTransport (const juce::File& file);
+    void loadCompressedDataIntoTransport (int waveIndex);
+    /** Stops the audition and deletes its source, so that no thread reads a pool sample;
+        run before the model's samples are reset, converted or replaced. */
+    void stopAudition();
+    /** Switches "PLAY" off and on again, which restarts the current audition from its start. */
+    void restartPlayback();
+
+    // Transfer between the panels and the model
+    bool PrepareInstrumentForSave();
+    void fillDataFromInstrument (CInstrument& instrument);
+
+    /** Hands the device's rate to the model, converting pooled samples when it changed.
+        A rate of 0 (no device could be opened) keeps the model's rate. */
+    void applyDeviceSampleRate();
+    juce::PropertiesFile* settingsFile();
+
+    juce::ApplicationProperties settings;
+    /** Decodes the audition source ahead of the audio thread. */
+    juce::TimeSliceThread readAheadThread { "Audition read-ahead" };
+    juce::AudioDeviceManager audioDevices;
+    juce::AudioSourcePlayer sourcePlayer;
+    juce::AudioTransportSource transport;
+    juce::PositionableAudioSource* auditionSource = nullptr;
+    Articulation* currentArticulation = nullptr;
+    Instrument* articulationStack = nullptr;
+    CInstrument* instrumentModel = nullptr;
+    AudioDemoSetupPage* audioSetupPage = nullptr;
+    juce::TextButton* quitButton = nullptr;
+    juce::TextButton* newArticulationButton = nullptr;
+    juce::TextButton* deleteArticulationButton = nullptr;
+    juce::TextButton* audioSetupButton = nullptr;
+    juce::TextButton* selectDirectoryButton = nullptr;
+    juce::Slider* volumeSlider = nullptr;
+    juce::Label* volumeLabel = nullptr;
+    juce::Label* articulationLabel = nullptr;
+    juce::Label* playOnSelectLabel = nullptr;
+    juce::ToggleButton* playOnSelectToggle = nullptr;
+    juce::TextButton* playButton = nullptr;
+    ArtListBox* articulationList = nullptr;
+    FileBrowser* fileBrowser = nullptr;
+    juce::ArrowButton* moveUpButton = nullptr;
+    juce::ArrowButton* moveDownButton = nullptr;
+    juce::Label* gainLabel = nullptr;
+    juce::TextButton* saveInstrumentButton = nullptr;
+    juce::TextButton* openInstrumentButton = nullptr;
+    juce::TextButton* newInstrumentButton = nullptr;
+    juce::String browserBasePath { "/" };
+
+private:
+    void addArticulation();
+    void deleteSelectedArticulation();
+    void moveSelectedArticulation (int direction);
+    void selectDirectory();
+    void saveInstrument();
+    void openInstrument();
+    /** Loads a ".kci" into a separate model and takes it over only when the load succeeded;
+        returns false (the editor and model untouched) otherwise. */
+    bool openInstrumentFile (const juce::File& file);
+    void handlePlayButton();
+    void articulationSelectionChanged();
+    void fileBrowserAnnounced();
+    /** Keeps `currentArticulation` on the panel the list shows selected, or none. */
+    void syncCurrentArticulation();
+};

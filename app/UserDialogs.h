@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    The one place where the program asks the user something: message boxes, yes/no and
+    OK/cancel boxes, file and folder choosers, and the modal dialog around a component.
+    The program installs the JUCE implementation; tests install a scripted one, so that
+    every flow that asks the user can run without blocking.
+*/
+class UserDialogs
+{
+public:
+    virtual ~UserDialogs() = default;
+
+    virtual void showMessage (juce::MessageBoxIconType icon, const juce::String& title,
+                              const juce::String& message) = 0;
+    /** True for "Yes"; false for "No" or a closed box. */
+    virtual bool askYesNo (juce::MessageBoxIconType icon, const juce::String& title,
+                           const juce::String& message, const juce::String& yesText,
+                           const juce::String& noText) = 0;
+    /** True for OK; false for Cancel or a closed box. */
+    virtual bool askOkCancel (juce::MessageBoxIconType icon, const juce::String& title,
+                              const juce::String& message) = 0;
+
+    /** Each chooser returns false when the user cancels, else sets `result`. */
+    virtual bool chooseDirectory (const juce::String& title, const juce::File& initial,
+                                  juce::File& result) = 0;
+    /** Asks before an existing file is overwritten, as a save chooser does. */
+    virtual bool chooseFileToSave (const juce::String& title, const juce::File& initial,
+                                   const juce::String& pattern, juce::File& result) = 0;
+    virtual bool chooseFileToOpen (const juce::String& title, const juce::File& initial,
+                                   const juce::String& pattern, juce::File& result) = 0;
+
+    /** Shows `content` in a modal dialog until the user closes it; the content is not deleted. */
+    virtual void showModalDialog (const juce::String& title, juce::Component& content,
+                                  juce::Component* centreAround, juce::Colour background) = 0;
+
+    /** The dialogs in use: the JUCE ones unless a test installed its own. */
+    static UserDialogs& get();
+    /** Installs `dialogs` (not owned) for the whole program; null restores the JUCE ones. */
+    static void install (UserDialogs* dialogs);
+};

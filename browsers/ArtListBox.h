@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class Instrument;
+
+/** The list of articulation names; selecting a row brings its panel to the front,
+    double-clicking renames it in place. */
+class ArtListBox : public juce::ListBox,
+                   public juce::ListBoxModel,
+                   public juce::ChangeBroadcaster,
+                   public juce::Label::Listener
+{
+public:
+    explicit ArtListBox (juce::ChangeListener* listener);
+    ~ArtListBox() override;
+
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+    juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
+    void labelTextChanged (juce::Label*) override;
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override {}
+    void mouseUp (const juce::MouseEvent&) override {}
+
+    Instrument* instrument = nullptr;
+    juce::ChangeListener* changeListener = nullptr;
+    juce::Label* renameLabel = nullptr;
+    int renamingRow = -1;
+};

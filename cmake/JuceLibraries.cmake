@@ -1,0 +1,67 @@
+# JUCE's modules, compiled once into two static libraries that every executable shares:
+#   korv_juce_base: juce_core, juce_audio_basics, juce_audio_formats (what korvcore needs)
+#   korv_juce_gui:  the window, device and GUI modules, on top of korv_juce_base
+# Linking JUCE's module targets directly would recompile every module per executable.
+
+set(KORV_JUCE_DEFINITIONS
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_JACK=1
+    JUCE_ALSA=1
+    JUCE_USE_FLAC=1
+    JUCE_USE_OGGVORBIS=1
+    JUCE_PLUGINHOST_VST3=0
+    JUCE_PLUGINHOST_LADSPA=0
+    JUCE_PLUGINHOST_LV2=0
+    $<$<CONFIG:Debug>:DEBUG=1>
+    $<$<CONFIG:Debug>:_DEBUG=1>
+    $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
+
+set(KORV_JUCE_BASE_MODULES juce_core juce_audio_basics juce_audio_formats)
+set(KORV_JUCE_GUI_MODULES juce_events juce_data_structures juce_graphics juce_gui_basics
+    juce_gui_extra juce_audio_devices juce_audio_processors juce_audio_utils)
+
+# Adds the sources, search paths and system libraries of the given modules to a target,
+# without the modules they depend on (those live in the other library).
+function(korv_add_juce_modules target)
+    foreach(module IN LISTS ARGN)
+        get_target_property(sources juce::${module} INTERFACE_JUCE_MODULE_SOURCES)
+        target_sources(${target} PRIVATE ${sources})
+        get_target_property(includes juce::${module} INTERFACE_INCLUDE_DIRECTORIES)
+        target_include_directories(${target} SYSTEM PUBLIC ${includes})
+        get_target_property(definitions juce::${module} INTERFACE_COMPILE_DEFINITIONS)
+        target_compile_definitions(${target} PUBLIC ${definitions})
+        get_target_property(libs juce::${module} INTERFACE_LINK_LIBRARIES)
+        foreach(lib IN LISTS libs)
+            if(lib MATCHES "^(juce::)?juce_(core|audio|events|data|graphics|gui|atomic)")
+                continue()
+            endif()
+            target_link_libraries(${target} PUBLIC ${lib})
+        endforeach()
+        get_target_property(features juce::${module} INTERFACE_COMPILE_FEATURES)
+        if(features)
+            target_compile_features(${target} PUBLIC ${features})
+        endif()
+    endforeach()
+endfunction()
+
+add_library(korv_juce_base STATIC)
+korv_add_juce_modules(korv_juce_base ${KORV_JUCE_BASE_MODULES})
+target_compile_definitions(korv_juce_base PUBLIC ${KORV_JUCE_DEFINITIONS})
+target_link_libraries(korv_juce_base PUBLIC PkgConfig::KORV_CODECS Threads::Threads juce::juce_atomic_wrapper)
+# JUCE's own code is not ours to keep warning-free.
+target_compile_options(korv_juce_base PRIVATE -w)
+
+add_library(korv_juce_gui STATIC)
+korv_add_juce_modules(korv_juce_gui ${KORV_JUCE_GUI_MODULES})
+target_link_libraries(korv_juce_gui PUBLIC korv_juce_base)
+target_compile_options(korv_juce_gui PRIVATE -w)
+# Debian's JUCE decodes images with the system's libpng and libjpeg.
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    target_link_libraries(korv_juce_gui PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()

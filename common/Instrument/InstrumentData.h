@@ -1,0 +1,45 @@
+#pragma once
+
+#include "InstArticulation.h"
+#include "WaveDataPool.h"
+#include "instrument_serializer.h"
+
+#include <cstddef>
+#include <vector>
+
+/**
+    The in-memory instrument: articulations, the pool of samples, and the rate at which
+    the samples are held (the audio device's). Written to and read from ".kci" files.
+*/
+class CInstrument
+{
+public:
+    explicit CInstrument (unsigned int sampleRate);
+    ~CInstrument() = default;
+
+    CInstrument (const CInstrument&) = delete;
+    CInstrument& operator= (const CInstrument&) = delete;
+
+    void loadWave (unsigned long waveIdx, unsigned long articulation, unsigned long layer,
+                   unsigned long slot, unsigned long);
+    void SetSampleRate (unsigned int rate);
+
+    bool loadWaveToPool (const char* path, unsigned long& index);
+    /** Reads a ".kci" file; on failure the model is empty and false is returned. */
+    bool LoadCompressedInstrument (const char* path);
+    /** The same, from bytes in memory. */
+    bool LoadCompressedInstrumentFromMemory (const void* data, size_t size);
+    /** Writes a ".kci" file; true only when the whole file is on disk. The file that was
+        at `path` before is replaced only by a complete new one. */
+    bool ConvertInstrument (const char* path);
+
+    /** Hands this model's articulations, samples and rates over to `other`, leaving this
+        one empty; used to take over a model loaded on the side. */
+    void MoveContentTo (CInstrument& other);
+
+    CInstrumentSerializer serializer;
+    std::vector<CInstrumentArticulation> articulations;
+    CWaveDataPool wavePool;
+    bool isLoaded = false;
+    uint32_t sampleRate = 0;
+};

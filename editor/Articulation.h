@@ -1,0 +1,77 @@
+#pragma once
+
+#include "SampleRow.h"
+#include "ScrollBoxSlider.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+
+class MainComponent;
+
+/**
+    The editor of one articulation: controls at the top, and the grid of velocity layers
+    (rows, loudest at the top) with a velocity box at the left of each row.
+*/
+class Articulation : public juce::Component,
+                     public juce::DragAndDropContainer,
+                     public juce::ChangeListener,
+                     public juce::Button::Listener,
+                     public juce::ComboBox::Listener
+{
+public:
+    explicit Articulation (MainComponent* mainComponent);
+    ~Articulation() override;
+
+    void mouseDown (const juce::MouseEvent&) override {}
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+
+    void insertRow (int index);
+    void deleteRow (int index);
+    void resizeGrid (int rows, int columns);
+    void refreshGrid();
+    void updateAllRowsVelocities();
+    void updateAllRowsPositions (bool animate);
+    void setVelocityVolume (int slotNumber);
+    void RecalculateMinMaxVolules();
+    void fillCells (int startSlot, juce::String description, int waveIndex);
+    void fillCell (int row, int column, juce::String text, int waveIndex);
+    void SetRvgPresetFromData (float maxVeloMinValue, float maxVeloMaxValue, float minVeloMinValue,
+                               float minVeloMaxValue);
+
+    MainComponent* mainComponent = nullptr;
+    juce::OwnedArray<ScrollBoxSlider> velocityBoxes;
+    juce::OwnedArray<SampleRow> rows;
+    juce::String articulationName { "Articulation " };
+    int numRows = 4;
+    int numColumns = 1;
+    int rowHeight = 50;
+    int cellWidth = 140;
+    int rowMargin = 10;
+    int boxHeight = 20;
+    float velocityFactor = 1.0f;
+    float maxVeloMin = 0.3f;
+    float maxVeloMax = 1.0f;
+    float minVeloMin = 0.3f;
+    float minVeloMax = 0.5f;
+    juce::String presetName;
+    std::unique_ptr<juce::XmlElement> presetRoot;
+    juce::ComponentAnimator animator;
+
+    juce::Label* velocityLabel = nullptr;
+    juce::Label* playOnClickLabel = nullptr;
+    juce::ToggleButton* playOnClickToggle = nullptr;
+    ScrollBoxSlider* rowsBox = nullptr;
+    ScrollBoxSlider* columnsBox = nullptr;
+    juce::Label* rowsLabel = nullptr;
+    juce::Label* columnsLabel = nullptr;
+    juce::Label* useVelocityLabel = nullptr;
+    juce::ToggleButton* useVelocityToggle = nullptr;
+    juce::Label* presetLabel = nullptr;
+    juce::ComboBox* presetCombo = nullptr;
+    juce::TextButton* autoButton = nullptr;
+};

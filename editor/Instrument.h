@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Articulation.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    The editor-side stack of articulation panels, each in its own viewport on the host's
+    articulation area. Panels are always deleted before their viewports.
+*/
+class Instrument
+{
+public:
+    Instrument() = default;
+    ~Instrument();
+
+    Instrument (const Instrument&) = delete;
+    Instrument& operator= (const Instrument&) = delete;
+
+    void addArticulation (juce::Component* host);
+    void removeArticulation (int index);
+    void removeAllArticulations();
+    void moveArticulation (int from, int to);
+    void resizeView (int, int);
+
+    juce::OwnedArray<Articulation> panels;
+    juce::OwnedArray<juce::Viewport> viewports;
+    juce::Component* host = nullptr;
+};

@@ -1,0 +1,64 @@
+#!/bin/bash
+# Builds and runs every test: plain, then AddressSanitizer+UBSan, then the audition
+# safety tests under ThreadSanitizer. Starts Xvfb and a JACK dummy server for the run
+# and stops them after; everything runs with a temporary HOME.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+JOBS=$(nproc 2>/dev/null || echo 2)
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
+
+TEST_HOME=$(mktemp -d /tmp/korvtest-home.XXXXXX)
+export HOME="$TEST_HOME" XDG_CONFIG_HOME="$TEST_HOME/.config"
+# ccache keeps its cache where it was, not in the temporary home.
+export CCACHE_DIR="${CCACHE_DIR:-/root/.cache/ccache}"
+[ "$(id -u)" -ne 0 ] && export CCACHE_DIR="${CCACHE_DIR_USER:-/tmp/korv-ccache-$(id -u)}"
+
+PIDS=()
+cleanup() {
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$TEST_HOME"
+}
+trap cleanup EXIT
+
+# A display for the GUI tests.
+DISPLAY_NUM=$(( 90 + RANDOM % 400 ))
+Xvfb ":$DISPLAY_NUM" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+PIDS+=($!)
+export DISPLAY=":$DISPLAY_NUM"
+
+# Audio devices without a sound card: JACK's dummy backend, one server per rate.
+export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+jackd --no-realtime -n korv44 -d dummy -r 44100 -p 256 >/dev/null 2>&1 &
+PIDS+=($!)
+jackd --no-realtime -n korv48 -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
+PIDS+=($!)
+export JACK_DEFAULT_SERVER=korv44
+export KORV_JACK_SERVER_44100=korv44 KORV_JACK_SERVER_48000=korv48
+for server in korv44 korv48; do
+    JACK_DEFAULT_SERVER=$server timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || echo "warning: JACK server $server did not start"
+done
+for i in $(seq 1 50); do xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break; sleep 0.1; done
+
+run_suite() { # name build-dir cmake-args... -- ctest-args...
+    local name=$1 dir=$2; shift 2
+    local cmake_args=() ctest_args=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do cmake_args+=("$1"); shift; done
+    [ $# -gt 0 ] && shift
+    ctest_args=("$@")
+    echo "=== $name: configure and build ($dir)"
+    cmake -S . -B "$dir" -G Ninja "${cmake_args[@]}" >/dev/null
+    cmake --build "$dir" -j "$JOBS"
+    echo "=== $name: tests"
+    (cd "$dir" && ctest --output-on-failure --timeout 300 "${ctest_args[@]}")
+}
+
+run_suite "plain" build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_BUILD_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_suite "address+undefined sanitizers" build-asan -DCMAKE_BUILD_TYPE=Debug -DKORV_SANITIZE=address,undefined -DKORV_BUILD_BENCH=OFF -- -LE e2e
+if ls tests/audio/*Safety*.cpp >/dev/null 2>&1; then
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+        run_suite "thread sanitizer (audition safety)" build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_SANITIZE=thread -DKORV_BUILD_BENCH=OFF -- -R Safety
+fi
+echo "=== all test suites passed"

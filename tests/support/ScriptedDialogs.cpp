@@ -1,0 +1,83 @@
+#include "ScriptedDialogs.h"
+
+ScriptedDialogs::ScriptedDialogs()
+{
+    UserDialogs::install (this);
+}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    UserDialogs::install (nullptr);
+}
+
+int ScriptedDialogs::count (const juce::String& kind) const
+{
+    int n = 0;
+    for (const auto& call : calls)
+        n += call.kind == kind ? 1 : 0;
+    return n;
+}
+
+bool ScriptedDialogs::nextAnswer()
+{
+    if (answers.empty())
+        return false;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+bool ScriptedDialogs::nextFile (juce::File& result)
+{
+    if (files.empty())
+        return false;
+    result = files.front();
+    files.pop_front();
+    return result != juce::File();
+}
+
+void ScriptedDialogs::showMessage (juce::MessageBoxIconType, const juce::String& title, const juce::String& message)
+{
+    calls.push_back ({ "message", title, message });
+}
+
+bool ScriptedDialogs::askYesNo (juce::MessageBoxIconType, const juce::String& title, const juce::String& message,
+                                const juce::String&, const juce::String&)
+{
+    calls.push_back ({ "yesno", title, message });
+    return nextAnswer();
+}
+
+bool ScriptedDialogs::askOkCancel (juce::MessageBoxIconType, const juce::String& title, const juce::String& message)
+{
+    calls.push_back ({ "okcancel", title, message });
+    return nextAnswer();
+}
+
+bool ScriptedDialogs::chooseDirectory (const juce::String& title, const juce::File&, juce::File& result)
+{
+    calls.push_back ({ "directory", title, {} });
+    return nextFile (result);
+}
+
+bool ScriptedDialogs::chooseFileToSave (const juce::String& title, const juce::File&, const juce::String&,
+                                        juce::File& result)
+{
+    calls.push_back ({ "save", title, {} });
+    return nextFile (result);
+}
+
+bool ScriptedDialogs::chooseFileToOpen (const juce::String& title, const juce::File&, const juce::String&,
+                                        juce::File& result)
+{
+    calls.push_back ({ "open", title, {} });
+    return nextFile (result);
+}
+
+void ScriptedDialogs::showModalDialog (const juce::String& title, juce::Component& content, juce::Component*,
+                                       juce::Colour)
+{
+    calls.push_back ({ "dialog", title, {} });
+    if (onDialog)
+        onDialog (content);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "UserDialogs.h"
+
+#include <deque>
+#include <functional>
+
+/**
+    Answers the program's questions from a script instead of a user. Every call is logged;
+    a question with no scripted answer gets the "cancel" answer (No, Cancel, no file).
+    Installed for the lifetime of the object.
+*/
+class ScriptedDialogs : public UserDialogs
+{
+public:
+    struct Call
+    {
+        juce::String kind; // "message", "yesno", "okcancel", "directory", "save", "open", "dialog"
+        juce::String title;
+        juce::String message;
+    };
+
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+
+    std::vector<Call> calls;
+    std::deque<bool> answers;      // for yes/no and OK/cancel boxes
+    std::deque<juce::File> files;  // for the three choosers
+    /** Runs while a modal dialog would be open (for instance to change the device). */
+    std::function<void (juce::Component&)> onDialog;
+
+    int count (const juce::String& kind) const;
+
+    void showMessage (juce::MessageBoxIconType, const juce::String& title, const juce::String& message) override;
+    bool askYesNo (juce::MessageBoxIconType, const juce::String& title, const juce::String& message,
+                   const juce::String&, const juce::String&) override;
+    bool askOkCancel (juce::MessageBoxIconType, const juce::String& title, const juce::String& message) override;
+    bool chooseDirectory (const juce::String& title, const juce::File&, juce::File& result) override;
+    bool chooseFileToSave (const juce::String& title, const juce::File&, const juce::String&, juce::File& result) override;
+    bool chooseFileToOpen (const juce::String& title, const juce::File&, const juce::String&, juce::File& result) override;
+    void showModalDialog (const juce::String& title, juce::Component& content, juce::Component*, juce::Colour) override;
+
+private:
+    bool nextAnswer();
+    bool nextFile (juce::File& result);
+};

@@ -24,7 +24,7 @@ trap cleanup EXIT
 
 # A display for the GUI tests.
 DISPLAY_NUM=$(( 90 + RANDOM % 400 ))
-Xvfb ":$DISPLAY_NUM" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$DISPLAY_NUM" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 PIDS+=($!)
 export DISPLAY=":$DISPLAY_NUM"
 

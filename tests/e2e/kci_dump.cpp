@@ -1,0 +1,40 @@
+// Prints what a ".kci" file holds, one fact per line, so that shell tests can check a file
+// the real program wrote: "samples N", "articulation <name>", "layer <velocity> slots <i> <i>...",
+// "sample <i> <display name> channels <c> count <n>". Exit status 1 when the file does not load.
+#include "InstrumentData.h"
+
+#include <cstdio>
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "usage: korv_kci_dump <file.kci>\n");
+        return 2;
+    }
+    CInstrument instrument (44100);
+    if (! instrument.LoadCompressedInstrument (argv[1]))
+    {
+        std::printf ("not loaded\n");
+        return 1;
+    }
+    std::printf ("samples %u\n", (unsigned) instrument.wavePool.wavesCount);
+    for (unsigned i = 0; i < instrument.wavePool.wavesCount; ++i)
+    {
+        const auto* wave = instrument.wavePool.ReplyWaveData (i);
+        std::printf ("sample %u %s channels %d count %u\n", i, wave->displayName.c_str(), (int) wave->channelsCount,
+                     (unsigned) wave->samplesCount);
+    }
+    for (auto& articulation : instrument.articulations)
+    {
+        std::printf ("articulation %s\n", articulation.name.c_str());
+        for (auto& layer : articulation.layers)
+        {
+            std::printf ("layer %d slots", (int) layer.minVelocity);
+            for (auto& slot : layer.multyWaves)
+                std::printf (" %ld", slot.waveIdx == kEmptyWaveIdx ? -1L : (long) slot.waveIdx);
+            std::printf ("\n");
+        }
+    }
+    return 0;
+}

@@ -5,6 +5,7 @@
 #include "instrument_serializer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 /**
@@ -24,8 +25,13 @@ public:
                    unsigned long slot, unsigned long);
     void SetSampleRate (unsigned int rate);
 
+    /** Puts the sample file at `path` into the pool at the pool's rate, or finds it there
+        when it was read from the same path before; false (pool and `index` unchanged) when
+        the file cannot be read or holds no frames. */
     bool loadWaveToPool (const char* path, unsigned long& index);
-    /** Reads a ".kci" file; on failure the model is empty and false is returned. */
+    /** Reads a ".kci" file; on failure the model is empty and false is returned. A damaged or
+        hostile file is rejected, never trusted: nothing in it is allocated or indexed before
+        it is checked against the bytes that remain. The instrument's `sampleRate` is kept. */
     bool LoadCompressedInstrument (const char* path);
     /** The same, from bytes in memory. */
     bool LoadCompressedInstrumentFromMemory (const void* data, size_t size);
@@ -42,4 +48,9 @@ public:
     CWaveDataPool wavePool;
     bool isLoaded = false;
     uint32_t sampleRate = 0;
+
+private:
+    bool finishLoad (bool complete, uint32_t poolRateBefore);
+    bool readCompressedInstrument();
+    bool readWaveRecord (uint32_t fileSampleRate);
 };

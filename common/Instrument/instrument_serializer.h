@@ -2,8 +2,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace juce
+{
+class FileInputStream;
+class FileOutputStream;
+class TemporaryFile;
+} // namespace juce
 
 /** Record tags of the ".kci" file; the values are fixed by the file format. */
 enum eTagTypes : uint32_t
@@ -40,19 +48,23 @@ enum eVendorTypes : uint32_t
     Turns values into the little-endian tagged records of a ".kci" file and back.
     Knows the byte order and the record forms, nothing of instruments.
 
-    Writing goes to a file; reading works on a file or on a block of memory alike,
-    so tests and the fuzzer can feed bytes directly. Reading past the end yields zeros
-    and sets the end-of-file flag.
+    Writing goes to a temporary file beside the target, which replaces the target in
+    closeFile only when every byte was written, so a failed save never damages the file
+    that was there. Reading works on a file or on a block of memory alike, so tests and
+    the fuzzer can feed bytes directly. Reading past the end yields zeros and sets the
+    end-of-file flag. Small values go through a buffer; large blocks (wave streams) move
+    between the caller's memory and the file without an intermediate copy.
 */
 class CInstrumentSerializer
 {
 public:
-    CInstrumentSerializer() = default;
+    CInstrumentSerializer();
     ~CInstrumentSerializer();
 
     CInstrumentSerializer (const CInstrumentSerializer&) = delete;
     CInstrumentSerializer& operator= (const CInstrumentSerializer&) = delete;
 
+    /** False for an empty path, a folder, or a place where no file can be created. */
     bool openWriteFile (const char* path);
     bool openReadFile (const char* path);
     /** Reads from a copy-free view of `size` bytes; the memory must outlive the reading. */
@@ -91,8 +103,29 @@ public:
     long getVendor();
 
 private:
-    // Implementation state is the implementer's (buffers, file handles, memory view).
-    struct Impl;
-    Impl* impl = nullptr;
-    Impl& state();
+    static constexpr size_t kReadBufferBytes = 64 * 1024;
+    static constexpr size_t kWriteBufferBytes = 64 * 1024;
+
+    void writeBytes (const void* data, size_t count);
+    size_t readBytes (void* destination, size_t count);
+    bool refillReadBuffer();
+    bool isReading() const { return readFile != nullptr || readMemory != nullptr; }
+
+    // Writing goes to a temporary file beside the target, which replaces the target only
+    // in closeFile and only when every byte reached the disk.
+    std::unique_ptr<juce::TemporaryFile> writeTarget;
+    std::unique_ptr<juce::FileOutputStream> writeFile;
+    uint64_t bytesWritten = 0;
+    bool writeFailed = false;
+
+    // Reading: either a file through readBuffer, or a caller's block of memory; in both
+    // cases `window` is the part not yet consumed that sits in memory.
+    std::unique_ptr<juce::FileInputStream> readFile;
+    std::vector<unsigned char> readBuffer;
+    const unsigned char* readMemory = nullptr;
+    const unsigned char* window = nullptr;
+    size_t windowSize = 0;
+    size_t windowPosition = 0;
+    uint64_t fileBytesNotBuffered = 0;
+    bool endOfFile = false;
 };

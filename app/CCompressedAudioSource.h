@@ -6,7 +6,10 @@
 
 /**
     Plays a pool sample straight from its compressed stream, decoding 100 frames at a time
-    through a reading cursor. A forward-only stream: to hear a sample again, make a new source.
+    through a reading cursor, always into two output channels (a mono sample on both).
+    A forward-only stream: positions are stored but never sought; to hear a sample again
+    from its start, make a new source. The sample must outlive the source and stay
+    unchanged while it plays.
 */
 class CCompressedAudioSource : public juce::PositionableAudioSource
 {
@@ -19,8 +22,13 @@ public:
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
     void setNextReadPosition (juce::int64 position) override;
     juce::int64 getNextReadPosition() const override;
+    /** Frames of the sample (not values: a stereo sample has two values per frame). */
     juce::int64 getTotalLength() const override;
     bool isLooping() const override;
+
+    /** Frames decoded per call into the reading cursor: 100 stereo frames are 200 values,
+        within the 201 (one block) that one call may cross. */
+    static constexpr int kFramesPerChunk = 100;
 
     CWaveData& wave;
     juce::int64 nextReadPosition = 0;

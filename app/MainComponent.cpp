@@ -51,6 +51,9 @@ void fillAndOutline (juce::Graphics& g, juce::Rectangle<float> area, juce::Colou
     g.drawRoundedRectangle (area, 1.0f, 2.0f);
 }
 
+/** Frames that JUCE's buffering source decodes ahead of the audio thread. */
+constexpr int kReadAheadFrames = 32768;
+
 template <typename T>
 void deleteAndClear (T*& pointer)
 {
@@ -258,6 +261,10 @@ void MainComponent::resized()
 
 void MainComponent::stopAudition()
 {
+    // Once setSource returns, the audio thread (which pulls the transport under the
+    // transport's lock) and the read-ahead thread (whose buffering client is removed from
+    // readAheadThread, waiting for a slice in progress) can no longer reach the source, so
+    // it and the sample it reads may go.
     transport.stop();
     transport.setSource (nullptr);
     deleteAndClear (auditionSource);
@@ -275,7 +282,7 @@ void MainComponent::loadFileIntoTransport (const juce::File& file)
 
     const double rate = reader->sampleRate;
     auditionSource = new juce::AudioFormatReaderSource (reader, true);
-    transport.setSource (auditionSource, 32768, &readAheadThread, rate);
+    transport.setSource (auditionSource, kReadAheadFrames, &readAheadThread, rate);
 }
 
 void MainComponent::loadCompressedDataIntoTransport (int waveIndex)
@@ -284,7 +291,10 @@ void MainComponent::loadCompressedDataIntoTransport (int waveIndex)
 
     CWaveData& wave = *instrumentModel->wavePool.ReplyWaveData ((unsigned long) waveIndex);
     auditionSource = new CCompressedAudioSource (waveIndex, wave);
-    transport.setSource (auditionSource, 2048, &readAheadThread, (double) wave.sampleRate);
+    // JUCE's read-ahead thread rests 100 ms whenever the buffer needs no refill, so the
+    // buffer must outlast that rest: 2048 frames (46 ms) would run dry and play gaps of
+    // silence. 32768 frames, as for files, hold a third of a second even at 96 kHz.
+    transport.setSource (auditionSource, kReadAheadFrames, &readAheadThread, (double) wave.sampleRate);
 }
 
 void MainComponent::restartPlayback()
@@ -301,9 +311,15 @@ void MainComponent::handlePlayButton()
     {
         if (hasPanels && currentArticulation != nullptr)
             transport.setGain (currentArticulation->velocityFactor * (float) volumeSlider->getValue());
+        // Lets the audio thread take the new gain before the first frame, so the sound
+        // starts at its level instead of ramping up from the old one.
         juce::Thread::sleep (40);
         transport.setPosition (0.0);
-        transport.start();
+        // Without an open device nothing would ever pull the transport: it would stay
+        // "playing" for good, and every stop would wait a second for the audio thread.
+        // Left stopped, the timer switches the button back as for an empty chain.
+        if (audioDevices.getCurrentAudioDevice() != nullptr)
+            transport.start();
         playButton->setButtonText ("PLAYING");
         return;
     }

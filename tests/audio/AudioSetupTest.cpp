@@ -1,0 +1,238 @@
+#include "AudioTestSupport.h"
+#include "GuiTestHelpers.h"
+#include "ScriptedDialogs.h"
+#include "TestAudioFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Clicks "Audio Setup" as a user does and waits until the (scripted) dialog has closed. */
+void runAudioSetup (MainComponent& main, ScriptedDialogs& dialogs)
+{
+    const int before = dialogs.count ("dialog");
+    main.audioSetupButton->triggerClick();
+    GuiTest::pumpUntil ([&] { return dialogs.count ("dialog") > before; });
+}
+
+std::unique_ptr<juce::XmlElement> savedDeviceState (const juce::File& settingsFile)
+{
+    juce::PropertiesFile onDisk (settingsFile, AudioTest::settingsOptions());
+    return onDisk.getXmlValue ("audioDeviceState");
+}
+
+/** Picks `text` in the first combo box of `root`'s tree that offers it, as a user would. */
+bool pickInComboBox (juce::Component& root, const juce::String& text)
+{
+    if (auto* box = dynamic_cast<juce::ComboBox*> (&root))
+        for (int i = 0; i < box->getNumItems(); ++i)
+            if (box->getItemText (i) == text)
+            {
+                box->setSelectedItemIndex (i, juce::sendNotificationSync);
+                return true;
+            }
+    for (auto* child : root.getChildren())
+        if (pickInComboBox (*child, text))
+            return true;
+    return false;
+}
+
+struct WaveSnapshot
+{
+    const unsigned char* stream;
+    std::vector<unsigned char> bytes;
+    uint32_t samples;
+    uint32_t rate;
+};
+
+WaveSnapshot snapshot (const CWaveData& wave)
+{
+    const auto* data = wave.ReplyDataPtr();
+    return { data, std::vector<unsigned char> (data, data + wave.ReplyCompressedDataSizeInBytes()),
+             wave.ReplySamplesCount(), wave.sampleRate };
+}
+} // namespace
+
+TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNextTime)
+{
+    AudioTest::ScopedAudioHome home;
+    ScriptedDialogs dialogs;
+    ASSERT_FALSE (home.settingsFileOnDisk().exists());
+
+    juce::String deviceName, deviceType;
+    {
+        MainComponent main;
+        auto* device = main.audioDevices.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr) << "no default device: the JACK dummy server \"" << AudioTest::server44100()
+                                    << "\" must run (scripts/run-tests.sh starts it)";
+        EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+        EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 0);
+        EXPECT_EQ (main.instrumentModel->sampleRate, (uint32_t) device->getCurrentSampleRate());
+
+        // Opened and closed without a choice: the entry is written, empty, since the device
+        // is still JUCE's default rather than one the user chose.
+        dialogs.onDialog = [&] (juce::Component& content) {
+            EXPECT_EQ (&content, main.audioSetupPage);
+            EXPECT_EQ (content.getWidth(), 500);
+            EXPECT_EQ (content.getHeight(), 220);
+            ASSERT_NE (main.audioSetupPage->selector, nullptr);
+            // The selector takes the page less an 8-pixel margin; its height it sets itself
+            // to what its rows need.
+            const auto bounds = main.audioSetupPage->selector->getBounds();
+            EXPECT_EQ (bounds.getPosition(), juce::Point<int> (8, 8));
+            EXPECT_EQ (bounds.getWidth(), 484);
+        };
+        runAudioSetup (main, dialogs);
+        ASSERT_EQ (dialogs.count ("dialog"), 1);
+        EXPECT_EQ (dialogs.calls.back().title, "Audio Settings");
+        {
+            // Written and closed at once, not a second later.
+            juce::PropertiesFile onDisk (home.settingsFileOnDisk(), AudioTest::settingsOptions());
+            EXPECT_TRUE (onDisk.containsKey ("audioDeviceState"));
+            EXPECT_EQ (onDisk.getValue ("audioDeviceState", "missing"), "");
+        }
+
+        // Now the user chooses the JACK output in the selector.
+        dialogs.onDialog = [&] (juce::Component&) {
+            auto& selector = *main.audioSetupPage->selector;
+            EXPECT_TRUE (pickInComboBox (selector, "ALSA"));
+            EXPECT_TRUE (pickInComboBox (selector, "JACK"));
+            EXPECT_TRUE (pickInComboBox (selector, "system"));
+        };
+        runAudioSetup (main, dialogs);
+        ASSERT_EQ (dialogs.count ("dialog"), 2);
+
+        device = main.audioDevices.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        deviceType = device->getTypeName();
+        deviceName = device->getName();
+        EXPECT_EQ (deviceType, "JACK");
+        EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+
+        auto state = savedDeviceState (home.settingsFileOnDisk());
+        ASSERT_NE (state, nullptr) << "no \"audioDeviceState\" in " << home.settingsFileOnDisk().getFullPathName();
+        EXPECT_EQ (state->getStringAttribute ("deviceType"), "JACK");
+        EXPECT_EQ (state->getStringAttribute ("audioOutputDeviceName"), deviceName);
+    }
+
+    MainComponent next;
+    auto* device = next.audioDevices.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getTypeName(), deviceType);
+    EXPECT_EQ (device->getName(), deviceName);
+    EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+    EXPECT_EQ (next.instrumentModel->sampleRate, 44100u);
+}
+
+TEST (AudioSetup, ARateChangeConvertsEveryPooledSampleOnceAndNoChangeConvertsNothing)
+{
+    AudioTest::ScopedAudioHome home;
+    ScriptedDialogs dialogs;
+    TestAudioFiles::TempFolder folder;
+    AudioTest::saveJackDeviceState();
+
+    MainComponent main;
+    ASSERT_NE (main.audioDevices.getCurrentAudioDevice(), nullptr);
+    ASSERT_EQ (main.audioDevices.getCurrentAudioDevice()->getCurrentSampleRate(), 44100.0);
+    ASSERT_EQ (main.instrumentModel->sampleRate, 44100u);
+
+    // Two samples in the pool, and what one conversion of each gives on its own.
+    struct Source
+    {
+        const char* name;
+        int channels;
+    };
+    const Source sources[] = { { "mono.wav", 1 }, { "stereo.wav", 2 } };
+    std::vector<std::unique_ptr<CWaveData>> convertedOnce;
+    for (const auto& s : sources)
+    {
+        const auto file = folder.file (s.name);
+        ASSERT_TRUE (TestAudioFiles::write (file, "wav", 44100.0, s.channels, 24, 6000,
+                                            TestAudioFiles::sine (523.0, 44100.0, 0.6f)));
+        ASSERT_GE (AudioTest::addToPool (*main.instrumentModel, file), 0);
+        auto reference = std::make_unique<CWaveData> (file.getFullPathName().toRawUTF8());
+        ASSERT_GT (reference->ReplyFramesCount(), 0u);
+        reference->ResampleData (44100, 48000);
+        ASSERT_EQ (reference->sampleRate, 48000u);
+        convertedOnce.push_back (std::move (reference));
+    }
+    auto& pool = main.instrumentModel->wavePool;
+    ASSERT_EQ (pool.wavesCount, 2u);
+
+    // In the dialog the user picks the same output on the 48000 Hz server.
+    dialogs.onDialog = [&] (juce::Component&) {
+        ASSERT_TRUE (AudioTest::reopenJackDeviceOn (main.audioDevices, AudioTest::server48000()))
+            << "the JACK dummy server \"" << AudioTest::server48000() << "\" must run";
+        EXPECT_EQ (main.audioDevices.getCurrentAudioDevice()->getCurrentSampleRate(), 48000.0);
+        // Nothing is converted while the dialog is open.
+        EXPECT_EQ (main.instrumentModel->wavePool.ReplyWaveData (0)->sampleRate, 44100u);
+    };
+    runAudioSetup (main, dialogs);
+
+    EXPECT_EQ (main.instrumentModel->sampleRate, 48000u);
+    EXPECT_EQ (pool.sampleRate, 48000u);
+    std::vector<WaveSnapshot> after;
+    for (uint32_t i = 0; i < pool.wavesCount; ++i)
+    {
+        SCOPED_TRACE (sources[i].name);
+        const auto& wave = *pool.ReplyWaveData (i);
+        const auto& reference = *convertedOnce[i];
+        EXPECT_EQ (wave.sampleRate, 48000u);
+        EXPECT_EQ (wave.ReplySamplesCount(), reference.ReplySamplesCount());
+        EXPECT_EQ (snapshot (wave).bytes, snapshot (reference).bytes) << "not exactly one conversion";
+        after.push_back (snapshot (wave));
+    }
+    auto state = savedDeviceState (home.settingsFileOnDisk());
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getDoubleAttribute ("audioDeviceRate"), 48000.0);
+
+    // Closing the dialog again without a change leaves every stream as it is.
+    dialogs.onDialog = nullptr;
+    runAudioSetup (main, dialogs);
+    EXPECT_EQ (main.instrumentModel->sampleRate, 48000u);
+    for (uint32_t i = 0; i < pool.wavesCount; ++i)
+    {
+        SCOPED_TRACE (sources[i].name);
+        const auto now = snapshot (*pool.ReplyWaveData (i));
+        EXPECT_EQ (now.stream, after[i].stream);
+        EXPECT_EQ (now.bytes, after[i].bytes);
+        EXPECT_EQ (now.samples, after[i].samples);
+    }
+}
+
+TEST (AudioSetup, WithoutAnyDeviceTheModelKeepsItsRateAndTheEditorGoesOnSilently)
+{
+    AudioTest::ScopedAudioHome home;
+    ScriptedDialogs dialogs;
+    TestAudioFiles::TempFolder folder;
+    AudioTest::saveJackDeviceState();
+    // A server that is not running, and no sound card: nothing can be opened.
+    AudioTest::ScopedEnv noServer ("JACK_DEFAULT_SERVER", "korv-no-such-server");
+
+    MainComponent main;
+    ASSERT_EQ (main.audioDevices.getCurrentAudioDevice(), nullptr)
+        << "a device opened: this test needs a machine without a sound card";
+    EXPECT_EQ (main.instrumentModel->sampleRate, 44100u);
+    EXPECT_EQ (main.instrumentModel->wavePool.sampleRate, 44100u);
+
+    const auto file = folder.file ("cell.wav");
+    ASSERT_TRUE (TestAudioFiles::write (file, "wav", 44100.0, 1, 16, 4000, TestAudioFiles::sine (440.0, 44100.0)));
+    const int index = AudioTest::addToPool (*main.instrumentModel, file);
+    ASSERT_GE (index, 0);
+    EXPECT_EQ (main.instrumentModel->wavePool.ReplyWaveData ((unsigned long) index)->sampleRate, 44100u);
+
+    // An audition starts and ends without sound and without the player waiting on a device.
+    const double before = juce::Time::getMillisecondCounterHiRes();
+    main.loadCompressedDataIntoTransport (index);
+    main.restartPlayback();
+    EXPECT_EQ (main.playButton->getButtonText(), "PLAYING");
+    main.loadCompressedDataIntoTransport (index); // a second click stops the first at once
+    main.restartPlayback();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 500.0);
+    EXPECT_TRUE (GuiTest::pumpUntil ([&] { return main.playButton->getButtonText() == "PLAY"; }, 1000));
+
+    // The dialog, closed with still no device, keeps the rate too.
+    runAudioSetup (main, dialogs);
+    EXPECT_EQ (main.instrumentModel->sampleRate, 44100u);
+    EXPECT_EQ (main.instrumentModel->wavePool.ReplyWaveData ((unsigned long) index)->sampleRate, 44100u);
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Articulation.h"
+#include "AudioTestSupport.h"
+#include "GuiTestHelpers.h"
+#include "ScriptedDialogs.h"
+#include "TestAudioFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+/**
+    A main component whose audio runs through the JACK dummy server at 44100 Hz, chosen
+    through its saved device state, with a recorder between its player and the device.
+*/
+class AuditionFixture : public ::testing::Test
+{
+protected:
+    /** Frames the recorder can hold: 5 seconds at the highest rate used. */
+    static constexpr int kRecorderCapacity = 5 * 48000;
+    /** The end-of-sound timer's period, and what a busy test machine may add to one tick. */
+    static constexpr double kTimerPeriodMs = 250.0;
+    static constexpr double kSchedulingSlackMs = 100.0;
+
+    void SetUp() override
+    {
+        AudioTest::saveJackDeviceState();
+        main = std::make_unique<MainComponent>();
+        ASSERT_NE (main->audioDevices.getCurrentAudioDevice(), nullptr)
+            << "no audio device: the JACK dummy server \"" << AudioTest::server44100()
+            << "\" must run (scripts/run-tests.sh starts it)";
+        ASSERT_EQ (main->audioDevices.getCurrentAudioDeviceType(), "JACK");
+        ASSERT_NE (main->currentArticulation, nullptr);
+        recorder = std::make_unique<AudioTest::OutputRecorder> (*main, kRecorderCapacity);
+        // The slider's first, asynchronous notification sets the label and the gain.
+        ASSERT_TRUE (GuiTest::pumpUntil ([this] { return main->gainLabel->getText() == "0dB"; }));
+    }
+
+    void TearDown() override
+    {
+        recorder.reset();
+        main.reset();
+    }
+
+    /** A cosine, so that frame 0 already sounds and the onset can be found. */
+    static TestAudioFiles::Generator cosine (double frequency, float amplitude)
+    {
+        return [=] (int frame, int) {
+            return amplitude * (float) std::cos (2.0 * juce::MathConstants<double>::pi * frequency * frame / 44100.0);
+        };
+    }
+
+    /** Left and right clearly apart, so a swap or a mix-down shows. */
+    static TestAudioFiles::Generator twoTones()
+    {
+        return [] (int frame, int channel) {
+            const double f = channel == 0 ? 440.0 : 1250.0;
+            const float a = channel == 0 ? 0.45f : -0.3f;
+            return a * (float) std::cos (2.0 * juce::MathConstants<double>::pi * f * frame / 44100.0);
+        };
+    }
+
+    juce::File writeWave (const juce::String& name, int channels, int frames, const TestAudioFiles::Generator& g)
+    {
+        auto file = folder.file (name);
+        EXPECT_TRUE (TestAudioFiles::write (file, "wav", 44100.0, channels, 24, frames, g));
+        return file;
+    }
+
+    int poolSample (const juce::String& name, int channels, int frames, const TestAudioFiles::Generator& g)
+    {
+        return AudioTest::addToPool (*main->instrumentModel, writeWave (name, channels, frames, g));
+    }
+
+    /** What a grid cell does when clicked. */
+    void audition (int waveIndex)
+    {
+        main->loadCompressedDataIntoTransport (waveIndex);
+        main->restartPlayback();
+    }
+
+    /** Pumps until the button reads "PLAY" again; returns the time it did, or 0. */
+    double waitForPlayCaption (int timeoutMs = 4000)
+    {
+        double at = 0.0;
+        GuiTest::pumpUntil (
+            [&] {
+                if (main->playButton->getButtonText() != "PLAY")
+                    return false;
+                at = juce::Time::getMillisecondCounterHiRes();
+                return true;
+            },
+            timeoutMs);
+        return at;
+    }
+
+    AudioTest::ScopedAudioHome home;
+    ScriptedDialogs dialogs;
+    TestAudioFiles::TempFolder folder;
+    std::unique_ptr<MainComponent> main;
+    std::unique_ptr<AudioTest::OutputRecorder> recorder;
+};

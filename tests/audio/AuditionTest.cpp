@@ -1,0 +1,220 @@
+#include "AuditionFixture.h"
+#include "CCompressedAudioSource.h"
+
+namespace
+{
+/** A wave file read whole through JUCE, as the browser's audition reads it. */
+AudioTest::DecodedFrames readFile (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    AudioTest::DecodedFrames frames;
+    if (reader == nullptr)
+        return frames;
+    juce::AudioBuffer<float> buffer (2, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    frames.left.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+    frames.right.assign (buffer.getReadPointer (1), buffer.getReadPointer (1) + buffer.getNumSamples());
+    return frames;
+}
+
+float peak (const std::vector<float>& values)
+{
+    float p = 0.0f;
+    for (float v : values)
+        p = juce::jmax (p, std::abs (v));
+    return p;
+}
+} // namespace
+
+TEST_F (AuditionFixture, PlaysTheSampleTimesTheGainThenSilenceAndTheButtonReturns)
+{
+    struct Case
+    {
+        const char* name;
+        int channels;
+        int frames;
+        double slider;
+        float velocityFactor;
+        bool fromBrowser; // a wave file through JUCE's reader instead of a pooled sample
+    };
+    const Case cases[] = {
+        { "mono sample plays on both channels", 1, 11025, 1.0, 1.0f, false },
+        { "stereo sample keeps its channels, at velocity 0.8 x slider 0.5", 2, 22050, 0.5, 0.8f, false },
+        { "sample shorter than one device block", 1, 150, 2.0, 0.25f, false },
+        { "stereo wave file selected in the browser", 2, 8000, 0.7, 1.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = writeWave (juce::String (c.name).replaceCharacter (' ', '_') + ".wav", c.channels, c.frames,
+                                     c.channels == 2 ? twoTones() : cosine (440.0, 0.5f));
+
+        AudioTest::DecodedFrames expected;
+        if (c.fromBrowser)
+        {
+            expected = readFile (file);
+            main->loadFileIntoTransport (file);
+        }
+        else
+        {
+            const int index = AudioTest::addToPool (*main->instrumentModel, file);
+            ASSERT_GE (index, 0);
+            expected = AudioTest::decode (*main->instrumentModel->wavePool.ReplyWaveData ((unsigned long) index));
+            main->loadCompressedDataIntoTransport (index);
+        }
+        ASSERT_EQ ((int) expected.size(), c.frames);
+        ASSERT_GT (peak (expected.left), 0.2f); // a real signal, not silence compared with silence
+        ASSERT_NE (expected.left[0], 0.0f);
+        if (c.channels == 2)
+        {
+            ASSERT_NE (expected.left, expected.right);
+        }
+
+        main->volumeSlider->setValue (c.slider, juce::sendNotificationSync);
+        main->currentArticulation->velocityFactor = c.velocityFactor;
+        recorder->start();
+        main->restartPlayback();
+        EXPECT_EQ (main->playButton->getButtonText(), "PLAYING");
+
+        const double captionAt = waitForPlayCaption();
+        GuiTest::pump (100); // some silence after the end
+        recorder->stop();
+
+        ASSERT_GT (captionAt, 0.0) << "the button never returned to PLAY";
+        EXPECT_EQ (main->currentArticulation->velocityFactor, 1.0f);
+
+        const int onset = AudioTest::firstSoundingFrame (*recorder);
+        ASSERT_GE (onset, 0) << "nothing reached the device";
+        const double endedAt = recorder->timeOfFrame (onset + c.frames - 1);
+        ASSERT_GT (endedAt, 0.0);
+        EXPECT_LE (captionAt - endedAt, kTimerPeriodMs + kSchedulingSlackMs)
+            << "the button returned to PLAY too long after the sound ended";
+        const float gain = (float) c.slider * c.velocityFactor;
+        juce::String firstMismatch;
+        EXPECT_EQ (AudioTest::countMismatches (*recorder, onset, expected, gain, firstMismatch), 0) << firstMismatch;
+
+        // After the last frame only zeros reach the device, for at least one more block.
+        const int end = onset + c.frames;
+        EXPECT_GE (recorder->frames() - end, 256);
+        EXPECT_TRUE (AudioTest::silentBetween (*recorder, end, recorder->frames()));
+    }
+}
+
+TEST_F (AuditionFixture, ASecondSoundStopsTheFirstAndStartsFromItsBeginning)
+{
+    const int first = poolSample ("first.wav", 1, 44100, cosine (440.0, 0.3f));
+    const int second = poolSample ("second.wav", 2, 8000, twoTones());
+    ASSERT_GE (first, 0);
+    ASSERT_GE (second, 0);
+    auto& pool = main->instrumentModel->wavePool;
+    const auto secondFrames = AudioTest::decode (*pool.ReplyWaveData ((unsigned long) second));
+
+    recorder->start();
+    audition (first);
+    // A good part of the first sound, then the second cell is clicked.
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return AudioTest::firstSoundingFrame (*recorder) >= 0 && recorder->frames() > 8000; }));
+    const int firstSourceFrames = recorder->frames();
+    const int firstOnset = AudioTest::firstSoundingFrame (*recorder);
+    ASSERT_GT (firstSourceFrames - firstOnset, 2000);
+    auto* firstSource = main->auditionSource;
+
+    audition (second);
+    EXPECT_NE (main->auditionSource, firstSource);
+    auto* secondSource = dynamic_cast<CCompressedAudioSource*> (main->auditionSource);
+    ASSERT_NE (secondSource, nullptr);
+    EXPECT_EQ (&secondSource->wave, pool.ReplyWaveData ((unsigned long) second));
+
+    ASSERT_GT (waitForPlayCaption(), 0.0);
+    GuiTest::pump (50);
+    recorder->stop();
+
+    // Where the second sound starts: its first frame, after silence.
+    int secondOnset = -1;
+    for (int i = firstSourceFrames; i < recorder->frames() && secondOnset < 0; ++i)
+        if (recorder->left[(size_t) i] == secondFrames.left[0] && recorder->right[(size_t) i] == secondFrames.right[0]
+            && recorder->left[(size_t) i - 1] == 0.0f && recorder->right[(size_t) i - 1] == 0.0f)
+            secondOnset = i;
+    ASSERT_GT (secondOnset, 0) << "the second sound never started from its first frame after silence";
+
+    juce::String firstMismatch;
+    EXPECT_EQ (AudioTest::countMismatches (*recorder, secondOnset, secondFrames, 1.0f, firstMismatch), 0)
+        << firstMismatch;
+
+    // The first sound stopped: once it fell silent, nothing of it came back before the second.
+    const int firstSilence = [&] {
+        for (int i = firstSourceFrames; i < secondOnset; ++i)
+            if (recorder->left[(size_t) i] == 0.0f && recorder->right[(size_t) i] == 0.0f)
+                return i;
+        return secondOnset;
+    }();
+    EXPECT_TRUE (AudioTest::silentBetween (*recorder, firstSilence, secondOnset));
+    EXPECT_LT (firstSilence - firstSourceFrames, 44100 / 4) << "the first sound went on after the second click";
+}
+
+TEST_F (AuditionFixture, VolumeLabelShowsDecibelsAndZeroIsSilent)
+{
+    struct Case
+    {
+        double value;
+        const char* label;
+    };
+    const Case cases[] = { { 1.0, "0dB" }, { 0.5, "-6dB" }, { 2.0, "6dB" }, { 0.1, "-20dB" }, { 0.001, "-60dB" },
+                           { 0.0, "-inf" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        main->volumeSlider->setValue (c.value, juce::sendNotificationSync);
+        EXPECT_EQ (main->gainLabel->getText(), c.label);
+        EXPECT_FLOAT_EQ (main->transport.getGain(), (float) c.value);
+    }
+
+    {
+        // Any change while Alt is held puts the slider back to 1.0.
+        GuiTest::ScopedModifiers alt (juce::ModifierKeys::altModifier);
+        main->volumeSlider->setValue (0.3, juce::sendNotificationSync);
+    }
+    EXPECT_EQ (main->volumeSlider->getValue(), 1.0);
+    EXPECT_EQ (main->gainLabel->getText(), "0dB");
+    EXPECT_FLOAT_EQ (main->transport.getGain(), 1.0f);
+
+    // At 0 the sound plays through its whole length without a single non-zero frame.
+    main->volumeSlider->setValue (0.0, juce::sendNotificationSync);
+    const int index = poolSample ("loud.wav", 2, 8000, twoTones());
+    ASSERT_GE (index, 0);
+    recorder->start();
+    audition (index);
+    ASSERT_GT (waitForPlayCaption(), 0.0);
+    recorder->stop();
+    EXPECT_GE (recorder->playingBlocks() * 256, 8000) << "the transport did not play the sample";
+    EXPECT_GT (recorder->frames(), 8000);
+    EXPECT_EQ (AudioTest::firstSoundingFrame (*recorder), -1);
+}
+
+TEST_F (AuditionFixture, AFileThatNoFormatReadsLeavesTheChainWithoutASource)
+{
+    const auto good = writeWave ("good.wav", 1, 4000, cosine (440.0, 0.5f));
+    main->loadFileIntoTransport (good);
+    ASSERT_NE (main->auditionSource, nullptr);
+    EXPECT_EQ (main->transport.getTotalLength(), 4000);
+
+    const auto broken = folder.file ("broken.wav");
+    ASSERT_TRUE (broken.replaceWithText ("RIFF, but nothing that a reader could take for audio"));
+    main->loadFileIntoTransport (broken);
+    EXPECT_EQ (main->auditionSource, nullptr);
+    EXPECT_EQ (main->transport.getTotalLength(), 0);
+
+    // "PLAY" then plays nothing, and the timer switches it back at its next tick.
+    recorder->start();
+    main->restartPlayback();
+    EXPECT_EQ (main->playButton->getButtonText(), "PLAYING");
+    const double pressedAt = juce::Time::getMillisecondCounterHiRes();
+    const double captionAt = waitForPlayCaption();
+    recorder->stop();
+    ASSERT_GT (captionAt, 0.0);
+    EXPECT_LE (captionAt - pressedAt, kTimerPeriodMs + kSchedulingSlackMs);
+    EXPECT_FALSE (main->playButton->getToggleState());
+    EXPECT_EQ (AudioTest::firstSoundingFrame (*recorder), -1);
+}

@@ -1,0 +1,61 @@
+// Feeds arbitrary bytes to the ".kci" loader. Whatever the bytes, a load either fails with
+// the model empty, or gives a model whose every slot names a sample the pool holds and
+// whose every sample can be decoded from start to end. Seeds: fuzz/seeds-fuzz_instrument_loader
+// (files the writer produced; tests/core/InstrumentFileSeedsTest.cpp makes them again).
+#include "InstrumentData.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+void check (bool condition)
+{
+    if (! condition)
+        std::abort();
+}
+
+void decodeWhole (const CWaveData& wave)
+{
+    uint32_t bitPosition, blockCounter, samplesDelivered, magnitudeMask, signMask, alignShift;
+    uint8_t sampleWidth;
+    wave.InitCounters (bitPosition, blockCounter, sampleWidth, samplesDelivered, magnitudeMask, signMask, alignShift);
+    // 201 values per call at most: a call may cross one block boundary only.
+    float out[CWaveData::kBlockSize];
+    for (uint32_t done = 0; done <= wave.ReplySamplesCount(); done += CWaveData::kBlockSize)
+        if (wave.FillBufferWithSampleData (CWaveData::kBlockSize, out, bitPosition, blockCounter, sampleWidth,
+                                           samplesDelivered, magnitudeMask, signMask, alignShift))
+            break;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    // At 44100, files that store their samples at another rate go through the conversion.
+    CInstrument instrument (44100);
+    const bool loaded = instrument.LoadCompressedInstrumentFromMemory (data, size);
+    check (instrument.isLoaded == loaded);
+    check (instrument.sampleRate == 44100);
+    if (! loaded)
+    {
+        check (instrument.articulations.empty() && instrument.wavePool.wavesCount == 0);
+        check (instrument.wavePool.sampleRate == 44100);
+        return 0;
+    }
+
+    const uint32_t waves = instrument.wavePool.wavesCount;
+    for (auto& articulation : instrument.articulations)
+        for (auto& layer : articulation.layers)
+            for (const auto& slot : layer.multyWaves)
+                check (slot.waveIdx == kEmptyWaveIdx || slot.waveIdx < waves);
+
+    for (uint32_t i = 0; i < waves; ++i)
+    {
+        const auto& wave = *instrument.wavePool.ReplyWaveData (i);
+        check (wave.channelsCount == 1 || wave.channelsCount == 2);
+        check (wave.ReplyDataPtr() != nullptr);
+        check (wave.ReplyCompressedDataSizeInBytes() >= wave.ReplyCompressedDataSizeInBits() / 8 + 1);
+        decodeWhole (wave);
+    }
+    return 0;
+}

@@ -1,0 +1,103 @@
+// Small instruments written by the real writer, the seeds of the loader's fuzzer. Each one
+// must load back whole. With KORV_FUZZ_SEED_DIR set, the files are also copied there, e.g.
+//   KORV_FUZZ_SEED_DIR=$PWD/fuzz/seeds-fuzz_instrument_loader korvcore_tests --gtest_filter='InstrumentFileSeeds.*'
+#include "InstrumentFileTestRecords.h"
+#include "TestAudioFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+using namespace KciTest;
+
+namespace
+{
+struct Seed
+{
+    const char* name;
+    uint32_t rate;
+    std::function<void (CInstrument&)> fill;
+};
+
+void oneSample (CInstrument& instrument, uint32_t rate)
+{
+    instrument.wavePool.AddWaveData (makeWave (makeStream (33, 24), 1, rate, "kick_1"));
+    instrument.articulations.resize (1);
+    instrument.articulations[0].name = "Kick";
+    instrument.articulations[0].SetLayerVelocity (0, 100);
+    instrument.articulations[0].SetMinReleaseTimeForLayer (0, 0.3f);
+    instrument.articulations[0].AddWaveIdx (0, 0, 0, 0);
+}
+
+void grid (CInstrument& instrument, uint32_t rate)
+{
+    // Mono and stereo samples with streams of one and of several blocks, widths from 1 to 25,
+    // an unused sample, empty slots before, between and after filled ones, and an empty layer.
+    instrument.wavePool.AddWaveData (makeWave (makeStream (202, 25, 1), 1, rate, "a"));
+    instrument.wavePool.AddWaveData (makeWave (makeStream (40, 1, 2), 2, rate, "stereo b"));
+    instrument.wavePool.AddWaveData (makeWave (makeStream (12, 7, 3), 1, rate, "unused"));
+    instrument.wavePool.AddWaveData (makeWave (makeStream (0, 1, 4), 1, rate, ""));
+    instrument.articulations.resize (2);
+    auto& first = instrument.articulations[0];
+    first.name = "Sustain";
+    first.SetMinReleaseTime (0.05f);
+    first.SetMaxReleaseTime (1.5f);
+    for (unsigned long layer = 0; layer < 3; ++layer)
+    {
+        first.SetLayerVelocity (layer, (int) (layer * 40));
+        first.SetLayerMinVolume (layer, 0.1f * (float) layer);
+        first.SetLayerMaxVolume (layer, 0.2f * (float) layer);
+    }
+    first.AddWaveIdx (0, 0, 1, 0);
+    first.AddWaveIdx (1, 0, 3, 0);
+    first.layers[0].multyWaves.resize (5);
+    first.AddWaveIdx (3, 1, 0, 0);
+    instrument.articulations[1].layers.resize (1);
+    instrument.articulations[1].AddWaveIdx (1, 0, 0, 0);
+}
+} // namespace
+
+TEST (InstrumentFileSeeds, WriterOutputLoadsBackWhole)
+{
+    const Seed seeds[] = {
+        { "empty", 44100, [] (CInstrument&) {} },
+        { "one-sample", 44100, [] (CInstrument& i) { oneSample (i, 44100); } },
+        { "grid", 44100, [] (CInstrument& i) { grid (i, 44100); } },
+        // Stored at 48000, so a loader at 44100 converts every sample.
+        { "grid-48000", 48000, [] (CInstrument& i) { grid (i, 48000); } },
+        { "one-sample-48000", 48000, [] (CInstrument& i) { oneSample (i, 48000); } },
+    };
+    TestAudioFiles::TempFolder folder;
+    const char* seedDir = std::getenv ("KORV_FUZZ_SEED_DIR");
+    for (const auto& seed : seeds)
+    {
+        SCOPED_TRACE (seed.name);
+        CInstrument instrument (seed.rate);
+        seed.fill (instrument);
+        const auto file = folder.file (juce::String (seed.name) + ".kci");
+        ASSERT_TRUE (instrument.ConvertInstrument (pathOf (file).c_str()));
+        EXPECT_LT (file.getSize(), 4096); // small enough for the fuzzer's default input size
+
+        CInstrument loaded (seed.rate);
+        ASSERT_TRUE (loaded.LoadCompressedInstrument (pathOf (file).c_str()));
+        ASSERT_EQ (loaded.articulations.size(), instrument.articulations.size());
+        for (size_t a = 0; a < loaded.articulations.size(); ++a)
+        {
+            EXPECT_EQ (loaded.articulations[a].name, instrument.articulations[a].name);
+            ASSERT_EQ (loaded.articulations[a].layers.size(), instrument.articulations[a].layers.size());
+            for (size_t l = 0; l < loaded.articulations[a].layers.size(); ++l)
+                EXPECT_EQ (loaded.articulations[a].layers[l].ReplyMultyWavesCount(),
+                           instrument.articulations[a].layers[l].ReplyMultyWavesCount());
+        }
+
+        // The loader at 44100 of the fuzzer takes the same file too.
+        CInstrument at44100 (44100);
+        EXPECT_TRUE (at44100.LoadCompressedInstrument (pathOf (file).c_str()));
+
+        if (seedDir != nullptr)
+        {
+            ASSERT_TRUE (file.copyFileTo (juce::File (seedDir).getChildFile (file.getFileName())));
+        }
+    }
+}

@@ -1,18 +1,288 @@
-// Stand-in until the grid lands.
 #include "SampleCell.h"
 
-SampleCell::SampleCell (int slot, Articulation* o) : slotNumber (slot), owner (o) {}
-SampleCell::~SampleCell() { stopTimer(); }
-void SampleCell::setCellInfos (const juce::String&) {}
-void SampleCell::setCellInfoFromInstrument (int index, const juce::String&) { waveIndex = index; }
-void SampleCell::CalcRMS() {}
-void SampleCell::mouseDown (const juce::MouseEvent&) {}
-void SampleCell::mouseDrag (const juce::MouseEvent&) {}
-void SampleCell::mouseUp (const juce::MouseEvent&) {}
-void SampleCell::paint (juce::Graphics&) {}
-void SampleCell::timerCallback() {}
-bool SampleCell::isInterestedInDragSource (const SourceDetails&) { return true; }
-void SampleCell::itemDragEnter (const SourceDetails&) {}
+#include "Articulation.h"
+#include "CCompressedAudioSource.h"
+#include "FileBrowser.h"
+#include "InstrumentData.h"
+#include "MainComponent.h"
+#include "UserDialogs.h"
+
+#include <climits>
+
+namespace
+{
+/** The level is measured over the first half second at 44100 Hz: long enough for the attack
+    and body of a hit, short enough to measure quickly on the message thread. */
+constexpr int kMeasuredFrames = 22050;
+} // namespace
+
+SampleCell::SampleCell (int slot, Articulation* o)
+    : slotNumber (slot), owner (o)
+{
+    setCellInfos ({});
+    startTimer (kFlashIntervalMs);
+}
+
+SampleCell::~SampleCell()
+{
+    stopTimer();
+}
+
+CInstrument* SampleCell::instrument() const
+{
+    if (owner == nullptr || owner->mainComponent == nullptr)
+        return nullptr;
+    return owner->mainComponent->instrumentModel;
+}
+
+//==============================================================================
+// Content
+
+void SampleCell::setCellInfos (const juce::String& path)
+{
+    if (path.isEmpty())
+    {
+        // The sample stays: a blank token (the browser's ".." row) only clears the text.
+        displayText = {};
+    }
+    else if (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
+    {
+        waveIndex = -1;
+        displayText = {};
+
+        unsigned long index = 0;
+        auto* model = instrument();
+        if (model != nullptr && model->loadWaveToPool (path.toRawUTF8(), index) && index <= (unsigned long) INT_MAX)
+        {
+            waveIndex = (int) index;
+            CalcRMS();
+            model->wavePool.SetDisplayName (index, juce::File (path).getFileNameWithoutExtension().toRawUTF8());
+            updateDisplayText();
+        }
+    }
+
+    repaint();
+    sendChangeMessage();
+}
+
+void SampleCell::setCellInfoFromInstrument (int index, const juce::String&)
+{
+    waveIndex = index;
+    displayText = {};
+    repaint();
+    sendChangeMessage();
+
+    if (index == -1)
+        return;
+
+    CalcRMS();
+    updateDisplayText();
+    repaint();
+    sendChangeMessage();
+}
+
+void SampleCell::updateDisplayText()
+{
+    juce::String name;
+    if (auto* model = instrument())
+        name = juce::String::fromUTF8 (model->wavePool.GetDisplayName ((unsigned long) waveIndex).c_str());
+    displayText = name + " (Ampl:" + juce::String (level, 2) + ")";
+}
+
+void SampleCell::CalcRMS()
+{
+    auto* model = instrument();
+    if (model == nullptr)
+        return;
+
+    CWaveData& wave = *model->wavePool.ReplyWaveData ((unsigned long) waveIndex);
+    // A wave without samples would play as silence; there is no stream to start a cursor on.
+    if (wave.ReplySamplesCount() == 0 || wave.ReplyDataPtr() == nullptr)
+    {
+        level = 0.0f;
+        return;
+    }
+
+    // Exactly what playback would produce: the audition source always fills two channels,
+    // a mono sample on both.
+    CCompressedAudioSource source (waveIndex, wave);
+    juce::AudioBuffer<float> buffer (2, kMeasuredFrames);
+    buffer.clear();
+    source.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, kMeasuredFrames));
+
+    const int n = juce::jmin (buffer.getNumSamples(), kMeasuredFrames);
+    float r = 0.0f;
+    if (buffer.getNumChannels() == 1)
+        r = buffer.getRMSLevel (0, 0, n);
+    else if (buffer.getNumChannels() == 2)
+        r = (buffer.getRMSLevel (0, 0, n) + buffer.getRMSLevel (1, 0, n)) * 0.5f;
+
+    // 300 × RMS + 70 × peak, in the order (and single precision) that earlier files were
+    // measured with, so levels and the volumes derived from them stay comparable.
+    level = 1000.0f * r;
+    const float p = buffer.getMagnitude (0, n);
+    level = (3.0f * level + p * 100.0f * 7.0f) / 10.0f;
+}
+
+//==============================================================================
+// Mouse
+
+void SampleCell::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isAltDown() && owner != nullptr
+        && UserDialogs::get().askOkCancel (juce::MessageBoxIconType::WarningIcon, {}, "Empty Cell ?"))
+        owner->fillCells (slotNumber, {}, -1);
+
+    if (owner != nullptr && owner->playOnClickToggle != nullptr && owner->playOnClickToggle->getToggleState())
+    {
+        const bool useVelocity = owner->useVelocityToggle != nullptr && owner->useVelocityToggle->getToggleState();
+        owner->setVelocityVolume (useVelocity ? slotNumber : 0);
+
+        auto* main = owner->mainComponent;
+        if (waveIndex != -1 && main != nullptr)
+        {
+            main->loadCompressedDataIntoTransport (waveIndex);
+            main->restartPlayback();
+        }
+    }
+
+    flashCountdown = kFlashTicks;
+    repaint();
+}
+
+void SampleCell::mouseDrag (const juce::MouseEvent& e)
+{
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+    if (container == nullptr || container->isDragAndDropActive())
+        return;
+    // An empty description: the target recognises a cell by the source component.
+    container->startDragging (juce::String(), this, juce::ScaledImage(), false, nullptr, &e.source);
+}
+
+void SampleCell::mouseUp (const juce::MouseEvent&)
+{
+    repaint();
+}
+
+void SampleCell::timerCallback()
+{
+    if (flashCountdown <= 0)
+        return;
+    --flashCountdown;
+    repaint();
+}
+
+//==============================================================================
+// Drag and drop
+
+bool SampleCell::isInterestedInDragSource (const SourceDetails&)
+{
+    return true;
+}
+
+void SampleCell::itemDragEnter (const SourceDetails&)
+{
+    dragHover = true;
+    repaint();
+}
+
 void SampleCell::itemDragMove (const SourceDetails&) {}
-void SampleCell::itemDragExit (const SourceDetails&) {}
-void SampleCell::itemDropped (const SourceDetails&) {}
+
+void SampleCell::itemDragExit (const SourceDetails&)
+{
+    dragHover = false;
+    repaint();
+}
+
+void SampleCell::itemDropped (const SourceDetails& details)
+{
+    auto* source = details.sourceComponent.get();
+    const auto description = details.description.toString();
+
+    if (auto* sourceCell = dynamic_cast<SampleCell*> (source))
+    {
+        // A swap: the source takes this cell's sample (or emptiness), then this cell the
+        // source's. Each cell is filled through its own panel.
+        const int w = sourceCell->waveIndex;
+        if (sourceCell->owner != nullptr)
+            sourceCell->owner->fillCells (sourceCell->slotNumber, {}, waveIndex);
+        if (owner != nullptr)
+            owner->fillCells (slotNumber, description, w);
+    }
+    else if (dynamic_cast<FileBrowser*> (source) != nullptr)
+    {
+        if (owner != nullptr)
+            owner->fillCells (slotNumber, description, -1);
+    }
+
+    dragHover = false;
+    repaint();
+}
+
+bool SampleCell::isInterestedInFileDrag (const juce::StringArray&)
+{
+    // Whatever is dropped is judged per file, as for a browser drop.
+    return true;
+}
+
+void SampleCell::fileDragEnter (const juce::StringArray&, int, int)
+{
+    dragHover = true;
+    repaint();
+}
+
+void SampleCell::fileDragExit (const juce::StringArray&)
+{
+    dragHover = false;
+    repaint();
+}
+
+void SampleCell::filesDropped (const juce::StringArray& files, int, int)
+{
+    dragHover = false;
+    repaint();
+
+    // An empty description would empty the cell; a drop of nothing changes nothing.
+    if (files.isEmpty() || owner == nullptr)
+        return;
+
+    // The browser's description format: each path quoted, joined by single spaces.
+    juce::StringArray quoted;
+    for (const auto& file : files)
+        quoted.add (file.quoted());
+    owner->fillCells (slotNumber, quoted.joinIntoString (" "), -1);
+}
+
+//==============================================================================
+// Painting
+
+void SampleCell::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colour ((juce::uint8) 166, (juce::uint8) 170, (juce::uint8) 186, 0.8f));
+    g.fillRect (getLocalBounds());
+
+    g.setColour (juce::Colours::green);
+    g.drawRect (getLocalBounds(), 1);
+
+    if (dragHover)
+    {
+        g.setColour (juce::Colours::red);
+        g.drawRect (getLocalBounds(), 3);
+    }
+
+    if (flashCountdown > 0)
+    {
+        // From 174 at the click down to 48 at the last tick: a yellow that darkens.
+        const auto c = (juce::uint8) ((flashCountdown * 18 + 30) % 256);
+        g.setColour (juce::Colour (c, c, (juce::uint8) 0));
+        g.drawRect (getLocalBounds(), 3);
+    }
+
+    g.setColour (juce::Colours::black);
+    g.setFont (juce::Font (13.0f, juce::Font::plain));
+    g.drawFittedText (displayText, 10, 0, getWidth() - 20, getHeight(), juce::Justification::horizontallyCentred, 4, 0.7f);
+
+    g.setColour (juce::Colours::darkgrey);
+    g.setFont (juce::Font (11.0f, juce::Font::plain));
+    g.drawFittedText (juce::String (slotNumber), 4, 2, 18, 11, juce::Justification::left, 11, 0.7f);
+}

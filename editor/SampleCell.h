@@ -3,14 +3,16 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class Articulation;
+class CInstrument;
 
-/** One cell of the grid: at most one pool sample, filled by drops, emptied by Alt-click,
-    auditioned by a click. */
+/** One cell of the grid: at most one pool sample, filled by drops (from the file browser,
+    another cell or the system's file manager), emptied by Alt-click, auditioned by a click. */
 class SampleCell : public juce::Component,
                    public juce::DragAndDropTarget,
                    public juce::DragAndDropContainer,
                    public juce::ChangeBroadcaster,
-                   public juce::Timer
+                   public juce::Timer,
+                   public juce::FileDragAndDropTarget
 {
 public:
     SampleCell (int slotNumber, Articulation* owner);
@@ -19,6 +21,9 @@ public:
     void setCellInfos (const juce::String& path);
     void setCellInfoFromInstrument (int waveIndex, const juce::String& text);
     void CalcRMS();
+    /** Rebuilds `displayText` from the pool's name of `waveIndex` and `level`,
+        e.g. "Kick01 (Ampl:12.35)". */
+    void updateDisplayText();
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -32,6 +37,12 @@ public:
     void itemDragExit (const SourceDetails&) override;
     void itemDropped (const SourceDetails&) override;
 
+    // Files dragged from the system's file manager fill cells as a browser drop does.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
     bool dragHover = false;
     juce::String displayText;
     float level = 0.0f;
@@ -39,4 +50,11 @@ public:
     Articulation* owner = nullptr;
     int waveIndex = -1;
     int flashCountdown = 0;
+
+    /** Timer ticks of the click flash: 8 × 30 ms, about a quarter of a second. */
+    static constexpr int kFlashTicks = 8;
+    static constexpr int kFlashIntervalMs = 30;
+
+private:
+    CInstrument* instrument() const;
 };

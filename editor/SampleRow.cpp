@@ -1,16 +1,130 @@
-// Stand-in until the grid lands.
 #include "SampleRow.h"
 
-SampleRow::SampleRow (Articulation* o) : owner (o) {}
-SampleRow::~SampleRow() = default;
-void SampleRow::addCell (int slot)
+#include "Articulation.h"
+
+std::function<int (const juce::PopupMenu&)> SampleRow::rowMenuChooser;
+
+namespace
 {
-    auto* cell = cells.add (new SampleCell (slot, owner));
-    addAndMakeVisible (cell);
-    cell->setBounds (100 + 150 * (cells.size() - 1), 5, 140, 40);
+/** Cells start right of the handle and are spaced 150 px apart: 140 px wide plus a gap. */
+constexpr int kFirstCellX = 100;
+constexpr int kCellPitch = 150;
+constexpr int kCellY = 5;
+constexpr int kCellWidth = 140;
+constexpr int kCellHeight = 40;
+/** The panel's row margin, for a row painted without a panel. */
+constexpr int kDefaultRowMargin = 10;
+
+int showRowMenu (juce::PopupMenu& menu)
+{
+    if (SampleRow::rowMenuChooser)
+        return SampleRow::rowMenuChooser (menu);
+    return menu.show();
 }
-void SampleRow::mouseDown (const juce::MouseEvent&) {}
-void SampleRow::mouseDrag (const juce::MouseEvent&) {}
-void SampleRow::mouseUp (const juce::MouseEvent&) {}
-void SampleRow::paint (juce::Graphics&) {}
-void SampleRow::resized() {}
+} // namespace
+
+SampleRow::SampleRow (Articulation* o)
+    : owner (o)
+{
+}
+
+SampleRow::~SampleRow() = default;
+
+void SampleRow::addCell (int slotNumber)
+{
+    const int column = cells.size();
+    auto* cell = cells.add (new SampleCell (slotNumber, owner));
+    addAndMakeVisible (cell);
+    cell->setBounds (kFirstCellX + kCellPitch * column, kCellY, kCellWidth, kCellHeight);
+}
+
+void SampleRow::mouseDown (const juce::MouseEvent& e)
+{
+    dragging = e.getMouseDownX() > kDragAreaLeft;
+    if (dragging)
+        startDraggingComponent (this, e);
+    dropIndex = rowIndex;
+
+    if (! (e.mods.isCtrlDown() || e.mods.isRightButtonDown()))
+        return;
+
+    // A modal menu ends the row drag: whatever mouse-up follows must not move the row,
+    // whose index the chosen command may have changed.
+    dragging = false;
+
+    juce::PopupMenu menu;
+    menu.addItem (kInsertRowItem, TRANS ("Insert Row"));
+    menu.addItem (kDeleteRowItem, TRANS ("Delete Row"));
+    const int index = rowIndex;
+    auto* panel = owner;
+    const int chosen = showRowMenu (menu);
+    if (panel == nullptr)
+        return;
+
+    if (chosen == kInsertRowItem)
+    {
+        panel->insertRow (index);
+        panel->refreshGrid();
+    }
+    else if (chosen == kDeleteRowItem)
+    {
+        // Deletes this row: nothing of it may be touched afterwards.
+        panel->deleteRow (index);
+    }
+}
+
+void SampleRow::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging)
+        return;
+
+    dragComponent (this, e, nullptr);
+
+    dropIndex = rowIndex;
+    if (owner == nullptr)
+        return;
+    // The smallest index of a row whose top lies below this row's top; none (dragged past
+    // the last row) keeps the row where it was.
+    for (int i = owner->rows.size(); --i >= 0;)
+        if (auto* row = owner->rows[i])
+            if (getY() < row->getY())
+                dropIndex = i;
+}
+
+void SampleRow::mouseUp (const juce::MouseEvent&)
+{
+    const bool wasDragging = dragging;
+    dragging = false;
+    if (owner == nullptr)
+        return;
+
+    // Removing the row first shifts the rows below it up by one.
+    if (wasDragging && rowIndex > dropIndex)
+        owner->rows.move (rowIndex, dropIndex);
+    else if (wasDragging && rowIndex < dropIndex)
+        owner->rows.move (rowIndex, dropIndex - 1);
+    owner->refreshGrid();
+}
+
+void SampleRow::paint (juce::Graphics& g)
+{
+    const int margin = owner != nullptr ? owner->rowMargin : kDefaultRowMargin;
+    g.setColour (juce::Colours::black.withAlpha (0.05f));
+    g.fillRect (kFirstCellX, margin / 2, getWidth(), getHeight() - margin);
+
+    g.setColour (juce::Colour (0xff32112e));
+    g.fillPath (handlePath);
+}
+
+void SampleRow::resized()
+{
+    // An arrow pointing at the cells, 20 px high, centred on the row.
+    const float h = (float) (getHeight() / 2);
+    handlePath.clear();
+    handlePath.startNewSubPath (55.0f, h - 10.0f);
+    handlePath.lineTo (83.0f, h - 10.0f);
+    handlePath.lineTo (95.0f, h);
+    handlePath.lineTo (83.0f, h + 10.0f);
+    handlePath.lineTo (55.0f, h + 10.0f);
+    handlePath.closeSubPath();
+}

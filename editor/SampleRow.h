@@ -4,9 +4,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class Articulation;
 
-/** One velocity layer of the grid: a line of cells with a drag handle at its left. */
+/** One velocity layer of the grid: a line of cells with a drag handle at its left.
+    Dragging the row moves it to another position; right-click or Ctrl-click offers
+    "Insert Row" and "Delete Row". */
 class SampleRow : public juce::Component,
                   public juce::ComponentDragger
 {
@@ -30,4 +34,19 @@ public:
     float velocity = 0.0f;
     float minVolume = 0.0f;
     float maxVolume = 0.0f;
+
+    /** Menu item ids of the row menu. */
+    static constexpr int kInsertRowItem = 1;
+    static constexpr int kDeleteRowItem = 2;
+
+    /** Shows the row menu and returns the chosen item id (0 for none). Empty in the program,
+        which then shows the menu at the pointer and blocks until it closes; tests set it to
+        choose an item without a real menu. */
+    static std::function<int (const juce::PopupMenu&)> rowMenuChooser;
+
+private:
+    /** Presses left of this x (the handle's tail) only open the menu; presses right of it
+        also drag the row. */
+    static constexpr int kDragAreaLeft = 55;
+    bool dragging = false;
 };

@@ -1,0 +1,131 @@
+// Clicking a grid cell: the audition through the main window's player, its velocity
+// factor, and the flash.
+#include "Articulation.h"
+#include "CCompressedAudioSource.h"
+#include "FileBrowser.h"
+#include "GuiTestHelpers.h"
+#include "Instrument.h"
+#include "MainComponent.h"
+#include "SampleCell.h"
+#include "ScriptedDialogs.h"
+#include "TestAudioFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A main window whose first panel has the default grid (4 rows of 1 cell, velocities
+    93, 62, 31, 0) and a two-second sample in the cells of rows 0 and 2. */
+struct AuditionHost
+{
+    AuditionHost()
+    {
+        auto& p = panel();
+        const double rate = main.instrumentModel->wavePool.sampleRate > 0 ? main.instrumentModel->wavePool.sampleRate : 44100;
+        // Long enough that a running audio device cannot finish it during the test.
+        const auto file = folder.file ("tone.wav");
+        EXPECT_TRUE (TestAudioFiles::write (file, "wav", rate, 1, 16, (int) rate * 2, TestAudioFiles::sine (220.0, rate)));
+        for (int slot : { 0, 2 })
+            cell (slot).itemDropped ({ file.getFullPathName().quoted(), main.fileBrowser, { 5, 5 } });
+        EXPECT_EQ (p.numColumns, 1);
+    }
+
+    Articulation& panel() { return *main.articulationStack->panels[0]; }
+    SampleCell& cell (int slot) { return *panel().rows[slot]->cells[0]; }
+
+    ScriptedDialogs dialogs;
+    MainComponent main;
+    TestAudioFiles::TempFolder folder;
+};
+} // namespace
+
+TEST (SampleCellAudition, ClickPlaysThroughThePlayerAtTheRowsVelocityFactor)
+{
+    struct Case
+    {
+        const char* name;
+        int slot;
+        bool useVelocity;
+        int boxAbove; // -1: no row above, factor 1.0
+    };
+    const Case cases[] = {
+        { "use velocity: the box of the row above / 127", 2, true, 1 },
+        { "use velocity on the top row: 1.0", 0, true, -1 },
+        { "velocity off: 1.0", 2, false, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AuditionHost host;
+        auto& panel = host.panel();
+        auto& main = host.main;
+        ASSERT_NE (host.cell (c.slot).waveIndex, -1);
+        ASSERT_EQ (panel.velocityBoxes.size(), 4);
+        ASSERT_EQ (panel.velocityBoxes[1]->value, 62.0f);
+        panel.playOnClickToggle->setToggleState (true, juce::dontSendNotification);
+        panel.useVelocityToggle->setToggleState (c.useVelocity, juce::dontSendNotification);
+        main.volumeSlider->setValue (1.0, juce::sendNotificationSync);
+        host.dialogs.calls.clear(); // the start-up's own messages
+
+        GuiTest::click (host.cell (c.slot), { 30.0f, 20.0f });
+
+        const float expected = c.boxAbove < 0 ? 1.0f : panel.velocityBoxes[c.boxAbove]->value / 127.0f;
+        EXPECT_FLOAT_EQ (panel.velocityFactor, expected);
+        EXPECT_FLOAT_EQ (main.transport.getGain(), expected);
+
+        auto* source = dynamic_cast<CCompressedAudioSource*> (main.auditionSource);
+        ASSERT_NE (source, nullptr);
+        EXPECT_EQ (&source->wave, main.instrumentModel->wavePool.ReplyWaveData ((unsigned long) host.cell (c.slot).waveIndex));
+        EXPECT_TRUE (main.playButton->getToggleState());
+        EXPECT_EQ (main.playButton->getButtonText(), "PLAYING");
+        EXPECT_EQ (host.cell (c.slot).flashCountdown, SampleCell::kFlashTicks);
+        EXPECT_EQ (host.dialogs.calls.size(), 0u); // no zero-velocity warning
+
+        // A second click starts a new source from the beginning.
+        GuiTest::click (host.cell (c.slot), { 30.0f, 20.0f });
+        auto* second = dynamic_cast<CCompressedAudioSource*> (main.auditionSource);
+        ASSERT_NE (second, nullptr);
+        EXPECT_LT (main.transport.getCurrentPosition(), 1.0);
+        EXPECT_TRUE (main.playButton->getToggleState());
+    }
+}
+
+TEST (SampleCellAudition, EmptyCellFlashesAndPlaysNothing)
+{
+    AuditionHost host;
+    host.panel().playOnClickToggle->setToggleState (true, juce::dontSendNotification);
+    auto& empty = host.cell (1);
+    ASSERT_EQ (empty.waveIndex, -1);
+
+    GuiTest::click (empty, { 30.0f, 20.0f });
+
+    EXPECT_EQ (host.main.auditionSource, nullptr);
+    EXPECT_FALSE (host.main.playButton->getToggleState());
+    EXPECT_EQ (empty.flashCountdown, SampleCell::kFlashTicks);
+}
+
+TEST (SampleCellAudition, WithoutPlayOnClickAClickOnlyFlashesForAboutAQuarterSecond)
+{
+    AuditionHost host;
+    host.panel().playOnClickToggle->setToggleState (false, juce::dontSendNotification);
+    host.panel().useVelocityToggle->setToggleState (true, juce::dontSendNotification);
+    auto& filled = host.cell (2);
+    ASSERT_NE (filled.waveIndex, -1);
+    GuiTest::pumpUntil ([&] { return filled.flashCountdown == 0; });
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    GuiTest::click (filled, { 30.0f, 20.0f });
+    EXPECT_EQ (filled.flashCountdown, 8);
+    EXPECT_EQ (host.main.auditionSource, nullptr);
+    EXPECT_FALSE (host.main.playButton->getToggleState());
+    EXPECT_FLOAT_EQ (host.panel().velocityFactor, 1.0f);
+
+    // Counts down once per 30 ms tick: 8 ticks, about 240 ms.
+    EXPECT_TRUE (GuiTest::pumpUntil ([&] { return filled.flashCountdown < 8; }, 1000));
+    EXPECT_GT (filled.flashCountdown, 0);
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return filled.flashCountdown == 0; }, 2000));
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_GE (elapsed, 200.0);
+    EXPECT_LT (elapsed, 1500.0);
+}

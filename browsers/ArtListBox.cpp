@@ -1,27 +1,120 @@
-// Stand-in until the articulation list lands.
 #include "ArtListBox.h"
 
 #include "Instrument.h"
 
+namespace
+{
+const juce::Colour listBackground = juce::Colours::white.withAlpha (0.9f);
+}
+
 ArtListBox::ArtListBox (juce::ChangeListener* listener) : juce::ListBox ("d+d source", nullptr), changeListener (listener)
 {
     setMultipleSelectionEnabled (false);
-    addChangeListener (changeListener);
+    if (changeListener != nullptr)
+        addChangeListener (changeListener);
+
+    renameLabel = new juce::Label ("Label", "Label");
+    renameLabel->addListener (this);
+    addAndMakeVisible (renameLabel);
+
+    // The list shows the frame behind it through its background, so it is not opaque.
+    setColour (juce::ListBox::backgroundColourId, listBackground);
 }
-ArtListBox::~ArtListBox() { removeChangeListener (changeListener); }
-int ArtListBox::getNumRows() { return instrument != nullptr ? instrument->panels.size() : 0; }
+
+ArtListBox::~ArtListBox()
+{
+    if (changeListener != nullptr)
+        removeChangeListener (changeListener);
+    delete renameLabel;
+    renameLabel = nullptr;
+    // The model part of this object goes before the list box part.
+    setModel (nullptr);
+}
+
+juce::String ArtListBox::nameOfRow (int row) const
+{
+    if (instrument == nullptr)
+        return {};
+    if (const auto* panel = instrument->panels[row])
+        return panel->articulationName;
+    return {};
+}
+
+juce::String ArtListBox::getNameForRow (int row)
+{
+    return nameOfRow (row);
+}
+
+int ArtListBox::getNumRows()
+{
+    return instrument != nullptr ? instrument->panels.size() : 0;
+}
+
 void ArtListBox::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
+    // A rename that ended without a change, or was cancelled, leaves the label up until here.
+    if (renameLabel->isVisible() && ! renameLabel->isBeingEdited())
+        renameLabel->setVisible (false);
+
     g.fillAll (selected ? juce::Colours::lightblue : juce::Colours::lightblue.withAlpha (0.1f));
-    if (instrument != nullptr && instrument->panels[row] != nullptr)
-        g.drawText (instrument->panels[row]->articulationName, 5, 0, width, height, juce::Justification::centredLeft);
+    g.setColour (juce::Colours::black);
+    g.setFont (juce::Font (0.7f * (float) height));
+
+    // The open editor covers its own row; the others show only their backgrounds meanwhile.
+    if (renameLabel->isBeingEdited())
+        return;
+    g.drawText (nameOfRow (row), 5, 0, width, height, juce::Justification::centredLeft, true);
 }
-void ArtListBox::selectedRowsChanged (int row)
+
+void ArtListBox::selectedRowsChanged (int lastRowSelected)
 {
-    if (row >= 0)
+    if (lastRowSelected >= 0)
         sendChangeMessage();
 }
-void ArtListBox::listBoxItemDoubleClicked (int, const juce::MouseEvent&) {}
-juce::var ArtListBox::getDragSourceDescription (const juce::SparseSet<int>&) { return {}; }
-void ArtListBox::labelTextChanged (juce::Label*) {}
-void ArtListBox::paint (juce::Graphics& g) { g.fillAll (juce::Colours::white.withAlpha (0.9f)); }
+
+void ArtListBox::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
+{
+    if (instrument == nullptr || ! juce::isPositiveAndBelow (row, instrument->panels.size()))
+        return;
+
+    renameLabel->setText (nameOfRow (row), juce::dontSendNotification);
+    renameLabel->setBounds (getRowPosition (row, true));
+    renameLabel->setVisible (true);
+    renameLabel->toFront (false);
+    renamingRow = row;
+    renamingPanel = instrument->panels[row];
+    renameLabel->showEditor();
+    repaint();
+}
+
+void ArtListBox::labelTextChanged (juce::Label* label)
+{
+    if (label != renameLabel)
+        return;
+
+    renameLabel->hideEditor (true);
+    renameLabel->setVisible (false);
+    repaint();
+
+    // Taken as typed: empty names and duplicates are the user's choice.
+    if (instrument == nullptr || renamingPanel == nullptr)
+        return;
+    const int index = instrument->panels.indexOf (dynamic_cast<Articulation*> (renamingPanel.getComponent()));
+    if (index < 0)
+        return;
+    instrument->panels.getUnchecked (index)->articulationName = renameLabel->getText();
+}
+
+juce::var ArtListBox::getDragSourceDescription (const juce::SparseSet<int>& rows)
+{
+    juce::StringArray numbers;
+    for (const auto& range : rows.getRanges())
+        for (int row = range.getStart(); row < range.getEnd(); ++row)
+            numbers.add (juce::String (row + 1));
+    return numbers.joinIntoString (" ");
+}
+
+void ArtListBox::paint (juce::Graphics& g)
+{
+    g.fillAll (listBackground);
+}

@@ -20,6 +20,8 @@ public:
     void selectedRowsChanged (int lastRowSelected) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
     juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
+    /** The panel's name, for accessibility clients. */
+    juce::String getNameForRow (int row) override;
     void labelTextChanged (juce::Label*) override;
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override {}
@@ -29,4 +31,9 @@ public:
     juce::ChangeListener* changeListener = nullptr;
     juce::Label* renameLabel = nullptr;
     int renamingRow = -1;
+
+private:
+    juce::String nameOfRow (int row) const;
+    /** The panel being renamed: the name goes to it even if the panels moved meanwhile. */
+    juce::Component::SafePointer<juce::Component> renamingPanel;
 };

@@ -37,6 +37,9 @@ public:
     void timerCallback() override;
     void paint (juce::Graphics&) override;
 
+    /** The icon that a row shows, or null for none. */
+    const juce::Image* iconForRow (int row) const;
+
     int rowsCount = 0;
     int lastChildCount = 0;
     bool showPrsFiles = false;
@@ -52,4 +55,11 @@ public:
     juce::Image levelUpIcon, folderIcon, instrumentsIcon, presetsIcon, wavesIcon;
     ScrollBar_LookAndFeel scrollBarLook;
     juce::ScrollBar* verticalScrollBar = nullptr;
+    /** Whether each row is a folder, noted while listing so that painting needs no file system. */
+    juce::Array<bool> folderRows;
+
+private:
+    /** Fills `entries` and `folderRows` from the folder, sorted; returns the folder's entry count. */
+    int listFolder (const juce::File& folder);
+    bool keepsFile (const juce::File& file) const;
 };

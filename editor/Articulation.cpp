@@ -1,34 +1,572 @@
-// Stand-in until the articulation panel lands.
 #include "Articulation.h"
 
 #include "MainComponent.h"
+#include "UserDialogs.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+// The window's content size at start-up; a panel without a main window (a test) sizes
+// itself as if it sat in that window.
+constexpr int defaultHostWidth = 800;
+constexpr int defaultHostHeight = 627;
+// The viewport that shows a panel is the host minus the controls at its left and top.
+constexpr int viewportWidthMargin = 230;
+constexpr int viewportHeightMargin = 157;
+constexpr int maxPanelExtent = 25400;
+// Rows start below the controls at the panel's top.
+constexpr int gridTop = 55;
+constexpr float maxVelocity = 127.0f;
+// A preset file is a few lines of XML; anything far bigger is not one, and is not read whole.
+constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
+
+juce::File& presetFileOverride()
+{
+    static juce::File file;
+    return file;
+}
+
+// Lower bound wins over the upper one: the panel always fills its viewport.
+int limitExtent (int lower, int upper, int value)
+{
+    if (value < lower)
+        return lower;
+    if (value > upper)
+        return upper;
+    return value;
+}
+
+juce::Label* makeLabel (juce::Component& parent, const juce::String& text, const juce::Font& font,
+                        bool transparentBackground)
+{
+    auto* label = new juce::Label ("new label", text);
+    parent.addAndMakeVisible (label);
+    label->setFont (font);
+    label->setJustificationType (juce::Justification::centredLeft);
+    label->setEditable (false, false, false);
+    if (transparentBackground)
+    {
+        label->setColour (juce::Label::backgroundColourId, juce::Colour (0x00ffffff));
+        label->setColour (juce::Label::textColourId, juce::Colours::black);
+    }
+    label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    label->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+    return label;
+}
+
+juce::ToggleButton* makeToggle (juce::Component& parent, juce::Button::Listener* listener)
+{
+    auto* toggle = new juce::ToggleButton ("new toggle button");
+    parent.addAndMakeVisible (toggle);
+    toggle->setButtonText (juce::String());
+    toggle->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
+                               | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);
+    toggle->addListener (listener);
+    return toggle;
+}
+
+ScrollBoxSlider* makeBox (juce::Component& parent, juce::ChangeListener* listener)
+{
+    auto* box = new ScrollBoxSlider (listener);
+    parent.addAndMakeVisible (box);
+    box->setName ("new component");
+    return box;
+}
+
+template <typename ComponentType>
+void deleteAndClear (ComponentType*& component)
+{
+    delete component;
+    component = nullptr;
+}
+} // namespace
 
 Articulation::Articulation (MainComponent* main) : mainComponent (main)
 {
-    rowsBox = new ScrollBoxSlider (this);
-    columnsBox = new ScrollBoxSlider (this);
+    const juce::Font plain (12.0f, juce::Font::plain);
+
+    velocityLabel = makeLabel (*this, "Velocity", juce::Font (12.0f, juce::Font::bold), false);
+    playOnClickLabel = makeLabel (*this, "Play on click", plain, true);
+    playOnClickToggle = makeToggle (*this, this);
+    playOnClickToggle->setToggleState (true, juce::dontSendNotification);
+    rowsBox = makeBox (*this, this);
+    columnsBox = makeBox (*this, this);
+    rowsLabel = makeLabel (*this, "ROWS", plain, true);
+    columnsLabel = makeLabel (*this, "COLUMNS", plain, true);
+    useVelocityLabel = makeLabel (*this, "Use velocity", plain, true);
+    useVelocityToggle = makeToggle (*this, this);
+    presetLabel = makeLabel (*this, "RVG Preset", plain, true);
+
+    presetCombo = new juce::ComboBox ("new combo box");
+    addAndMakeVisible (presetCombo);
+    presetCombo->setEditableText (false);
+    presetCombo->setJustificationType (juce::Justification::centredLeft);
+    presetCombo->setTextWhenNothingSelected ("Select RVG preset");
+    presetCombo->setTextWhenNoChoicesAvailable ("No RVG preset");
+    presetCombo->addListener (this);
+
+    autoButton = new juce::TextButton (juce::String(), juce::String());
+    addAndMakeVisible (autoButton);
+    autoButton->setButtonText ("Auto");
+    autoButton->addListener (this);
+    autoButton->setColour (juce::TextButton::buttonColourId, juce::Colour ((juce::uint8) 120, (juce::uint8) 125, (juce::uint8) 153));
+
     setSize (600, 560);
+
+    articulationName = "Articulation " + getName();
+
+    numRows = 4;
+    numColumns = 1;
+    resizeGrid (4, 1);
+    rowsBox->setValue (4.0f, false);
+    columnsBox->setValue (1.0f, false);
+
+    loadPresets();
+    presetCombo->setText (presetName, juce::dontSendNotification);
+
+    buttonClicked (autoButton);
 }
+
 Articulation::~Articulation()
 {
+    deleteAndClear (velocityLabel);
+    deleteAndClear (playOnClickLabel);
+    deleteAndClear (playOnClickToggle);
+    deleteAndClear (rowsBox);
+    deleteAndClear (columnsBox);
+    deleteAndClear (rowsLabel);
+    deleteAndClear (columnsLabel);
+    deleteAndClear (useVelocityLabel);
+    deleteAndClear (useVelocityToggle);
+    deleteAndClear (presetLabel);
+    deleteAndClear (presetCombo);
+    deleteAndClear (autoButton);
+    presetRoot.reset();
     rows.clear();
     velocityBoxes.clear();
-    delete rowsBox;
-    delete columnsBox;
 }
-void Articulation::paint (juce::Graphics& g) { g.fillAll (juce::Colours::grey); }
-void Articulation::resized() {}
-void Articulation::changeListenerCallback (juce::ChangeBroadcaster*) {}
-void Articulation::buttonClicked (juce::Button*) {}
-void Articulation::comboBoxChanged (juce::ComboBox*) {}
-void Articulation::insertRow (int) {}
-void Articulation::deleteRow (int) {}
-void Articulation::resizeGrid (int, int) {}
-void Articulation::refreshGrid() {}
-void Articulation::updateAllRowsVelocities() {}
-void Articulation::updateAllRowsPositions (bool) {}
-void Articulation::setVelocityVolume (int) {}
-void Articulation::RecalculateMinMaxVolules() {}
-void Articulation::fillCells (int, juce::String, int) {}
-void Articulation::fillCell (int, int, juce::String, int) {}
-void Articulation::SetRvgPresetFromData (float, float, float, float) {}
+
+void Articulation::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::grey);
+}
+
+void Articulation::resized()
+{
+    velocityLabel->setBounds (6, 5, 60, 13);
+    playOnClickLabel->setBounds (95, 6, 80, 13);
+    playOnClickToggle->setBounds (159, 3, 23, 22);
+    rowsBox->setBounds (222, 25, 40, 20);
+    columnsBox->setBounds (297, 25, 40, 20);
+    rowsLabel->setBounds (223, 6, 48, 13);
+    columnsLabel->setBounds (293, 6, 48, 13);
+    useVelocityLabel->setBounds (95, 28, 80, 13);
+    useVelocityToggle->setBounds (159, 25, 23, 22);
+    presetLabel->setBounds (370, 17, 60, 13);
+    presetCombo->setBounds (429, 13, 106, 20);
+    autoButton->setBounds (10, 25, 40, 20);
+}
+
+//==============================================================================
+// Grid structure
+
+void Articulation::insertRow (int index)
+{
+    index = juce::jlimit (0, rows.size(), index);
+    const int y = index * rowHeight + gridTop;
+
+    auto* row = new SampleRow (this);
+    rows.insert (index, row);
+    addAndMakeVisible (row);
+    row->setName (juce::String (index));
+    row->rowIndex = index;
+    row->setBounds (0, y, getWidth(), rowHeight);
+
+    auto* box = new ScrollBoxSlider (this);
+    velocityBoxes.insert (index, box);
+    addAndMakeVisible (box);
+    box->setName (juce::String (index));
+    box->setBounds (10, y + rowHeight - boxHeight / 2, 40, boxHeight);
+
+    // Between two rows, the new one starts halfway between its neighbours' velocities.
+    auto* above = velocityBoxes[index - 1];
+    auto* below = velocityBoxes[index + 1];
+    if (above != nullptr && below != nullptr)
+        box->setValue ((float) ((int) (above->value + below->value) / 2), true);
+
+    numRows = rows.size();
+    rowsBox->setValue ((float) numRows, false);
+}
+
+void Articulation::deleteRow (int index)
+{
+    // An index outside the lists removes nothing, but the counts are still brought in step.
+    rows.remove (index);
+    velocityBoxes.remove (index);
+    numRows = rows.size();
+    rowsBox->setValue ((float) numRows, false);
+    resizeGrid (numRows, numColumns);
+}
+
+void Articulation::resizeGrid (int newRows, int newColumns)
+{
+    newRows = juce::jmax (0, newRows);
+    newColumns = juce::jmax (0, newColumns);
+
+    for (int i = 0; i < newRows; ++i)
+    {
+        const int base = i * newColumns;
+        if (auto* existing = rows[i])
+            existing->rowIndex = i;
+        else
+            insertRow (i);
+
+        auto* row = rows[i];
+        for (int c = 0; c < newColumns; ++c)
+        {
+            if (auto* cell = row->cells[c])
+            {
+                cell->slotNumber = base + c;
+                cell->repaint();
+            }
+            else
+            {
+                row->addCell (base + c);
+            }
+        }
+    }
+
+    // Only a drop below the recorded counts removes anything: a grid being filled (rows and
+    // cells added ahead of the counts) keeps what it has. Rows are cut to the new column
+    // count rather than losing one cell per dropped column, so that rows just added above
+    // keep theirs. Columns go first, so that the rows deleted below refresh the grid with
+    // the new column count. The samples of removed cells stay in the instrument's pool.
+    if (newColumns < numColumns)
+    {
+        for (auto* row : rows)
+            while (row->cells.size() > newColumns)
+                row->cells.removeLast();
+        numColumns = newColumns;
+    }
+    while (newRows < numRows)
+        deleteRow (numRows - 1);
+
+    numRows = newRows;
+    numColumns = newColumns;
+
+    // The panel takes its size before the rows are laid out, so that every row spans the
+    // whole grid: rows sized to the former width would cut off the cells of added columns.
+    int hostWidth = defaultHostWidth;
+    int hostHeight = defaultHostHeight;
+    if (mainComponent != nullptr)
+    {
+        hostWidth = mainComponent->getWidth();
+        hostHeight = mainComponent->getHeight();
+    }
+    setSize (limitExtent (hostWidth - viewportWidthMargin, maxPanelExtent, (cellWidth + 10) * newColumns + 240),
+             limitExtent (hostHeight - viewportHeightMargin, maxPanelExtent, (rowHeight + 10) * newRows + 150));
+
+    updateAllRowsVelocities();
+    updateAllRowsPositions (true);
+    for (auto* box : velocityBoxes)
+        box->repaint();
+}
+
+void Articulation::refreshGrid()
+{
+    resizeGrid (numRows, numColumns);
+}
+
+void Articulation::updateAllRowsVelocities()
+{
+    if (velocityBoxes.isEmpty())
+        return;
+
+    // Each box lies strictly below the one above it, the top one below 127. `limit` keeps
+    // the unclamped value, so once it falls below 0 every box further down becomes 0.
+    float limit = maxVelocity;
+    for (int i = 0; i < velocityBoxes.size(); ++i)
+    {
+        auto* box = velocityBoxes[i];
+        box->setVisible (true);
+        box->toFront (false);
+        box->setBounds (10, i * rowHeight + 50 + rowHeight - boxHeight / 2, 40, boxHeight);
+
+        float v = box->value;
+        if (v >= limit)
+        {
+            v = limit - 1.0f;
+            box->setValue (v, false);
+        }
+        box->setVisible (true);
+        limit = v;
+    }
+
+    // The bottom row plays from velocity 0 up; its box has nothing to edit.
+    auto* last = velocityBoxes.getLast();
+    last->setValue (0.0f, false);
+    last->setVisible (false);
+}
+
+void Articulation::updateAllRowsPositions (bool animate)
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    juce::StretchableObjectResizer resizer;
+    for (auto* row : rows)
+        resizer.addItem (row->getHeight(), rowHeight, rowHeight, 0);
+    resizer.resizeToFit (getHeight());
+
+    for (int i = 0; i < rows.size(); ++i)
+    {
+        auto* row = rows[i];
+        const juce::Rectangle<int> target (0, gridTop + i * rowHeight, getWidth(), (int) resizer.getItemSize (i));
+        if (animate)
+        {
+            animator.animateComponent (row, target, 1.0f, 200, false, 3.0, 0.0);
+            continue;
+        }
+        animator.cancelAnimation (row, false);
+        row->setBounds (target);
+        row->rowIndex = i;
+    }
+}
+
+//==============================================================================
+// Notifications
+
+void Articulation::changeListenerCallback (juce::ChangeBroadcaster* changedObject)
+{
+    // Box messages arrive late and may stand for several changes: read the current values.
+    if (changedObject == rowsBox || changedObject == columnsBox)
+    {
+        resizeGrid ((int) rowsBox->value, (int) columnsBox->value);
+        return;
+    }
+    updateAllRowsVelocities();
+}
+
+void Articulation::buttonClicked (juce::Button* button)
+{
+    // The toggles are read when a cell is clicked.
+    if (button != autoButton)
+        return;
+
+    const int n = velocityBoxes.size();
+    if (n <= 1)
+        return;
+
+    const int step = 127 / n;
+    for (int i = n - 1; i >= 0; --i)
+        velocityBoxes[i]->setValue ((float) ((n - 1 - i) * step), true);
+}
+
+//==============================================================================
+// Audition gain and volumes
+
+void Articulation::setVelocityVolume (int slotNumber)
+{
+    // A layer plays at the top of its range: the lowest velocity of the row above.
+    auto* boxAbove = numColumns > 0 && slotNumber >= 0 ? velocityBoxes[slotNumber / numColumns - 1] : nullptr;
+    if (boxAbove == nullptr)
+    {
+        velocityFactor = 1.0f;
+        return;
+    }
+
+    velocityFactor = boxAbove->value / maxVelocity;
+    if (boxAbove->value == 0.0f)
+    {
+        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Play layer using velocity value",
+                                        "Layer velocity is zero: no sound will be generated.");
+        repaint();
+    }
+}
+
+void Articulation::RecalculateMinMaxVolules()
+{
+    if (rows.isEmpty())
+        return;
+
+    juce::Array<float> meanLevels;
+    for (int i = 0; i < rows.size(); ++i)
+    {
+        auto* row = rows[i];
+        float sum = 0.0f;
+        for (auto* cell : row->cells)
+            sum += cell->level;
+        meanLevels.add (row->cells.isEmpty() ? 0.0f : sum / (float) row->cells.size());
+
+        if (auto* box = velocityBoxes[i])
+            row->velocity = box->value;
+    }
+
+    // Every layer is scaled to the loudness of the top layer. A layer without a measurable
+    // level, or a top layer without one, cannot be scaled: it keeps its own loudness rather
+    // than giving an infinite, undefined or silent volume.
+    const float topLevel = meanLevels[0];
+    for (int i = 0; i < rows.size(); ++i)
+    {
+        auto* row = rows[i];
+        float gain = 1.0f;
+        if (topLevel != 0.0f && meanLevels[i] != 0.0f)
+            gain = topLevel / meanLevels[i];
+        if (! std::isfinite (gain))
+            gain = 1.0f;
+
+        const float lowVelocity = row->velocity;
+        const float highVelocity = i == 0 ? maxVelocity : rows[i - 1]->velocity;
+        row->minVolume = gain * (lowVelocity / maxVelocity);
+        row->maxVolume = gain * (highVelocity / maxVelocity);
+    }
+}
+
+//==============================================================================
+// Filling cells
+
+void Articulation::fillCells (int startSlot, juce::String description, int waveIndex)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (description, true);
+
+    const int cellCount = numRows * numColumns;
+    auto cellAt = [this, cellCount] (int slot) -> SampleCell*
+    {
+        if (slot < 0 || slot >= cellCount)
+            return nullptr;
+        auto* row = rows[slot / numColumns];
+        return row != nullptr ? row->cells[slot % numColumns] : nullptr;
+    };
+
+    if (tokens.isEmpty())
+    {
+        if (auto* cell = cellAt (startSlot))
+            cell->setCellInfoFromInstrument (waveIndex, juce::String());
+        return;
+    }
+
+    // Several files fill consecutive cells, across and then down; the rest are dropped.
+    int slot = startSlot;
+    for (const auto& token : tokens)
+    {
+        const auto text = token.trim().unquoted();
+        if (auto* cell = cellAt (slot))
+        {
+            if (waveIndex == -1)
+                cell->setCellInfos (text);
+            else
+                cell->setCellInfoFromInstrument (waveIndex, text);
+        }
+        ++slot;
+    }
+}
+
+void Articulation::fillCell (int row, int column, juce::String text, int waveIndex)
+{
+    auto* sampleRow = rows[row];
+    if (sampleRow == nullptr)
+        return;
+    if (auto* cell = sampleRow->cells[column])
+        cell->setCellInfoFromInstrument (waveIndex, text);
+}
+
+//==============================================================================
+// Release-time presets
+
+juce::File Articulation::getPresetFile()
+{
+    if (presetFileOverride() != juce::File())
+        return presetFileOverride();
+
+#if JUCE_LINUX
+    // There JUCE builds the application file from the start-up path, resolved against the
+    // current working folder, which the file browser changes; the running program's own
+    // path does not move.
+    const auto application = juce::File::getSpecialLocation (juce::File::hostApplicationPath);
+#else
+    const auto application = juce::File::getSpecialLocation (juce::File::currentApplicationFile);
+#endif
+    return application.getParentDirectory().getChildFile ("RVG_Ini.xml");
+}
+
+void Articulation::setPresetFileForTesting (const juce::File& file)
+{
+    presetFileOverride() = file;
+}
+
+void Articulation::loadPresets()
+{
+    const auto file = getPresetFile();
+    if (! file.existsAsFile())
+    {
+        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                                        "Error! \n\rRVG_Ini.xml file not found! \n\rPlease contact support.");
+        return;
+    }
+
+    if (file.getSize() <= maxPresetFileBytes)
+        presetRoot = juce::XmlDocument (file).getDocumentElement (false);
+    if (presetRoot == nullptr)
+    {
+        std::cout << "error while reading RVG preset XML file !" << std::endl;
+        return;
+    }
+
+    // Item ids are the element's position + 1, so a choice leads back to its element even
+    // when unnamed elements get no entry.
+    for (int i = 0; i < presetRoot->getNumChildElements(); ++i)
+    {
+        const auto name = presetRoot->getChildElement (i)->getStringAttribute ("name");
+        if (name.isNotEmpty())
+            presetCombo->addItem (name, i + 1);
+    }
+}
+
+void Articulation::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box != presetCombo)
+        return;
+
+    const int id = presetCombo->getSelectedId();
+    if (id < 1 || presetRoot == nullptr)
+        return;
+
+    auto* preset = presetRoot->getChildElement (id - 1);
+    if (preset == nullptr)
+        return;
+
+    presetName = preset->getStringAttribute ("name");
+    maxVeloMin = (float) preset->getDoubleAttribute ("value_maxVelo_min");
+    maxVeloMax = (float) preset->getDoubleAttribute ("value_maxVelo_max");
+    minVeloMin = (float) preset->getDoubleAttribute ("value_minVelo_min");
+    minVeloMax = (float) preset->getDoubleAttribute ("value_minVelo_max");
+}
+
+void Articulation::SetRvgPresetFromData (float maxVeloMinValue, float maxVeloMaxValue, float minVeloMinValue,
+                                         float minVeloMaxValue)
+{
+    if (presetRoot == nullptr)
+        return;
+
+    // Only presets with an entry can be selected; each entry's id leads to its element.
+    for (int i = 0; i < presetCombo->getNumItems(); ++i)
+    {
+        const int id = presetCombo->getItemId (i);
+        auto* preset = presetRoot->getChildElement (id - 1);
+        if (preset == nullptr)
+            continue;
+
+        if ((float) preset->getDoubleAttribute ("value_minVelo_max") == minVeloMaxValue
+            && (float) preset->getDoubleAttribute ("value_minVelo_min") == minVeloMinValue
+            && (float) preset->getDoubleAttribute ("value_maxVelo_max") == maxVeloMaxValue
+            && (float) preset->getDoubleAttribute ("value_maxVelo_min") == maxVeloMinValue)
+        {
+            // The selection's message copies the preset's values into the panel.
+            presetCombo->setSelectedId (id, juce::sendNotificationAsync);
+            return;
+        }
+    }
+}

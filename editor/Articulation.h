@@ -43,6 +43,11 @@ public:
     void SetRvgPresetFromData (float maxVeloMinValue, float maxVeloMaxValue, float minVeloMinValue,
                                float minVeloMaxValue);
 
+    /** The preset file that new panels read: "RVG_Ini.xml" in the folder holding the application. */
+    static juce::File getPresetFile();
+    /** For tests: new panels read `file` instead; an empty File restores the default place. */
+    static void setPresetFileForTesting (const juce::File& file);
+
     MainComponent* mainComponent = nullptr;
     juce::OwnedArray<ScrollBoxSlider> velocityBoxes;
     juce::OwnedArray<SampleRow> rows;
@@ -74,4 +79,7 @@ public:
     juce::Label* presetLabel = nullptr;
     juce::ComboBox* presetCombo = nullptr;
     juce::TextButton* autoButton = nullptr;
+
+private:
+    void loadPresets();
 };

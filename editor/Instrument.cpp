@@ -9,6 +9,10 @@ Instrument::~Instrument()
 
 void Instrument::addArticulation (juce::Component* h)
 {
+    jassert (h != nullptr);
+    if (h == nullptr)
+        return;
+
     host = h;
     auto* panel = panels.add (new Articulation (dynamic_cast<MainComponent*> (h)));
     auto* viewport = viewports.add (new juce::Viewport (juce::String()));

@@ -54,6 +54,14 @@ void fillAndOutline (juce::Graphics& g, juce::Rectangle<float> area, juce::Colou
 /** Frames that JUCE's buffering source decodes ahead of the audio thread. */
 constexpr int kReadAheadFrames = 32768;
 
+/** The transport's gain is a plain float that the audio thread reads in every block;
+    changed under the device manager's callback lock, no block sees it half-way. */
+void setTransportGain (juce::AudioDeviceManager& devices, juce::AudioTransportSource& transport, float gain)
+{
+    const juce::ScopedLock sl (devices.getAudioCallbackLock());
+    transport.setGain (gain);
+}
+
 template <typename T>
 void deleteAndClear (T*& pointer)
 {
@@ -310,7 +318,7 @@ void MainComponent::handlePlayButton()
     if (playButton->getToggleState())
     {
         if (hasPanels && currentArticulation != nullptr)
-            transport.setGain (currentArticulation->velocityFactor * (float) volumeSlider->getValue());
+            setTransportGain (audioDevices, transport, currentArticulation->velocityFactor * (float) volumeSlider->getValue());
         // Lets the audio thread take the new gain before the first frame, so the sound
         // starts at its level instead of ramping up from the old one.
         juce::Thread::sleep (40);
@@ -326,7 +334,7 @@ void MainComponent::handlePlayButton()
 
     if (! transport.isPlaying())
         return;
-    transport.setGain ((float) volumeSlider->getValue());
+    setTransportGain (audioDevices, transport, (float) volumeSlider->getValue());
     if (hasPanels && currentArticulation != nullptr)
         currentArticulation->velocityFactor = 1.0f;
     transport.stop();
@@ -357,7 +365,7 @@ void MainComponent::sliderValueChanged (juce::Slider* slider)
     if (v != 0.0)
         text = juce::String ((int) (20.0 * std::log10 (v))) + "dB";
     gainLabel->setText (text, juce::dontSendNotification);
-    transport.setGain ((float) v);
+    setTransportGain (audioDevices, transport, (float) v);
 }
 
 //==============================================================================

@@ -28,16 +28,20 @@ Xvfb ":$DISPLAY_NUM" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>
 PIDS+=($!)
 export DISPLAY=":$DISPLAY_NUM"
 
-# Audio devices without a sound card: JACK's dummy backend, one server per rate.
+# Audio devices without a sound card: JACK's dummy backend with real timing, one server
+# per rate (a dummy server has exactly one rate, so the audio tests change the device's
+# rate by reopening it on the other server). The audio tests find the servers by these
+# names; JACK_DEFAULT_SERVER is the 44100 Hz one, the rate the editor starts at.
 export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-jackd --no-realtime -n korv44 -d dummy -r 44100 -p 256 >/dev/null 2>&1 &
-PIDS+=($!)
-jackd --no-realtime -n korv48 -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
-PIDS+=($!)
-export JACK_DEFAULT_SERVER=korv44
 export KORV_JACK_SERVER_44100=korv44 KORV_JACK_SERVER_48000=korv48
-for server in korv44 korv48; do
-    JACK_DEFAULT_SERVER=$server timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || echo "warning: JACK server $server did not start"
+export JACK_DEFAULT_SERVER=$KORV_JACK_SERVER_44100
+for spec in "$KORV_JACK_SERVER_44100:44100" "$KORV_JACK_SERVER_48000:48000"; do
+    jackd --no-realtime -n "${spec%%:*}" -d dummy -r "${spec##*:}" -p 256 >/dev/null 2>&1 &
+    PIDS+=($!)
+done
+for server in "$KORV_JACK_SERVER_44100" "$KORV_JACK_SERVER_48000"; do
+    JACK_DEFAULT_SERVER=$server timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 \
+        || echo "warning: JACK server $server did not start: the audio tests will fail"
 done
 for i in $(seq 1 50); do xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break; sleep 0.1; done
 
@@ -49,7 +53,8 @@ run_suite() { # name build-dir cmake-args... -- ctest-args...
     ctest_args=("$@")
     echo "=== $name: configure and build ($dir)"
     cmake -S . -B "$dir" -G Ninja "${cmake_args[@]}" >/dev/null
-    cmake --build "$dir" -j "$JOBS"
+    # TARGETS (optional): build only these, for a stage that runs only some tests.
+    cmake --build "$dir" -j "$JOBS" ${TARGETS:+--target $TARGETS}
     echo "=== $name: tests"
     (cd "$dir" && ctest --output-on-failure --timeout 300 "${ctest_args[@]}")
 }
@@ -57,8 +62,11 @@ run_suite() { # name build-dir cmake-args... -- ctest-args...
 run_suite "plain" build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite "address+undefined sanitizers" build-asan -DCMAKE_BUILD_TYPE=Debug -DKORV_SANITIZE=address,undefined -DKORV_BUILD_BENCH=OFF -- -LE e2e
+# The audition safety test (tests/audio/*Safety*.cpp) plays pooled samples on the JACK
+# device while the program resets, converts and replaces the pool; ThreadSanitizer stops
+# the run at the first race between the message, read-ahead and audio threads.
 if ls tests/audio/*Safety*.cpp >/dev/null 2>&1; then
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    TARGETS=korvaudio_tests TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/audio/tsan.supp" \
         run_suite "thread sanitizer (audition safety)" build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_SANITIZE=thread -DKORV_BUILD_BENCH=OFF -- -R Safety
 fi
 echo "=== all test suites passed"

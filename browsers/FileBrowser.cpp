@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <unordered_set>
 #include <vector>
 
@@ -74,6 +75,23 @@ int compareNames (const juce::String& a, const juce::String& b)
     if (! q.isEmpty())
         return -1;
     return a.compare (b);
+}
+
+std::filesystem::path nativePath (const juce::File& folder)
+{
+    return std::filesystem::u8path (folder.getFullPathName().toStdString());
+}
+
+/** The folder's entries, hidden ones included, without asking anything about each of them. */
+int countEntries (const juce::File& folder)
+{
+    int count = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it (nativePath (folder), std::filesystem::directory_options::skip_permission_denied,
+                                                 error);
+         ! error && it != std::filesystem::directory_iterator(); it.increment (error))
+        ++count;
+    return count;
 }
 
 struct ListedEntry
@@ -209,19 +227,30 @@ int FileBrowser::listFolder (const juce::File& folder)
         hasParentRow = true;
     }
 
+    // The walk goes through std::filesystem rather than juce::RangedDirectoryIterator: both are
+    // portable, but JUCE's asks the file system for every entry's size, dates and write access,
+    // which makes a folder of 10 000 samples take several times longer on the message thread.
     int childCount = 0;
     std::vector<ListedEntry> listed;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    const auto folderPath = folder.getFullPathName();
+    std::error_code error;
+    for (std::filesystem::directory_iterator it (nativePath (folder), std::filesystem::directory_options::skip_permission_denied,
+                                                 error);
+         ! error && it != std::filesystem::directory_iterator(); it.increment (error))
     {
         // Every entry counts, hidden ones too: the poll compares this with a plain count.
         ++childCount;
-        const auto& file = entry.getFile();
-        auto name = file.getFileName();
-        if (entry.isHidden() || name.startsWithChar ('.'))
+        auto name = juce::String::fromUTF8 (it->path().filename().u8string().c_str());
+        if (name.startsWithChar ('.'))
             continue;
-        if (! entry.isDirectory() && ! keepsFile (file))
+        std::error_code typeError;
+        const bool isFolder = it->is_directory (typeError);
+        juce::File file (juce::File::addTrailingSeparator (folderPath) + name);
+        if (file.isHidden())
             continue;
-        listed.push_back ({ std::move (name), file, entry.isDirectory() });
+        if (! isFolder && ! keepsFile (file))
+            continue;
+        listed.push_back ({ std::move (name), std::move (file), isFolder });
     }
 
     std::sort (listed.begin(), listed.end(), [] (const ListedEntry& a, const ListedEntry& b) {
@@ -399,7 +428,7 @@ void FileBrowser::timerCallback()
         return;
 
     // One count per poll; the folder is listed again only when the count moved.
-    if (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*") != lastChildCount)
+    if (countEntries (folder) != lastChildCount)
         Restart();
 }
 

@@ -147,8 +147,10 @@ TEST_F (FileBrowserTest, RootHasNoParentRowAndOtherFoldersDo)
 
 TEST_F (FileBrowserTest, ListsFoldersThenKeptFilesInNaturalOrderWithIconsByCase)
 {
-    for (auto name : { "a.wav", "B.AIFF", "c.Aif", "notes.txt", ".hidden.wav", "kick10.wav", "Kick3.wav", "kick2.wav",
-                       "song.kci", "Lead.KCI", "take.Wav" })
+    const juce::String files[] = { "a.wav",     "B.AIFF",    "c.Aif",    "notes.txt", ".hidden.wav", "kick10.wav",
+                                   "Kick3.wav", "kick2.wav", "song.kci", "Lead.KCI",  "take.Wav",
+                                   juce::CharPointer_UTF8 ("\xc3\x9c" "berton.wav") };
+    for (const auto& name : files)
         makeFile (name);
     makeFolder ("sub");
     makeFolder ("Beta");
@@ -167,6 +169,7 @@ TEST_F (FileBrowserTest, ListsFoldersThenKeptFilesInNaturalOrderWithIconsByCase)
         { "a.wav", &browser.wavesIcon },  { "B.AIFF", &browser.wavesIcon },  { "c.Aif", nullptr },
         { "kick2.wav", &browser.wavesIcon }, { "Kick3.wav", &browser.wavesIcon }, { "kick10.wav", &browser.wavesIcon },
         { "Lead.KCI", nullptr },          { "song.kci", &browser.instrumentsIcon }, { "take.Wav", nullptr },
+        { "\xc3\x9c" "berton.wav", &browser.wavesIcon }, // letters beyond ASCII sort by code point
     };
     const auto names = rowNames();
     ASSERT_EQ (names.size(), std::size (expected));
@@ -174,11 +177,15 @@ TEST_F (FileBrowserTest, ListsFoldersThenKeptFilesInNaturalOrderWithIconsByCase)
     for (int row = 0; row < (int) std::size (expected); ++row)
     {
         SCOPED_TRACE (expected[row].name);
-        EXPECT_EQ (names[(size_t) row], expected[row].name);
+        EXPECT_EQ (names[(size_t) row], juce::String (juce::CharPointer_UTF8 (expected[row].name)));
+        if (row > 0)
+        {
+            EXPECT_EQ (*browser.entries[row], folder.file (names[(size_t) row]));
+        }
         EXPECT_EQ (browser.iconForRow (row), expected[row].icon);
     }
     // Every entry counts for the poll, the hidden ones and the skipped ones too.
-    EXPECT_EQ (browser.lastChildCount, 14);
+    EXPECT_EQ (browser.lastChildCount, 15);
 }
 
 TEST_F (FileBrowserTest, IconsAreTheEmbeddedPicturesAndRowsPaintThem)

@@ -17,6 +17,10 @@ constexpr unsigned long kWaveFieldsBytes = 9;
 /** The smallest wave record: tag and length, the nine field bytes and one stream byte. */
 constexpr size_t kSmallestWaveRecordBytes = 8 + kWaveFieldsBytes + 1;
 
+/** Wave payloads are read in pieces of this size, small enough to stay in the processor's
+    cache until their block headers are checked. */
+constexpr size_t kReadPieceBytes = 256 * 1024;
+
 /** Values per block of a stream and the widest block header the encoder writes
     (a sign bit and 24 magnitude bits). */
 constexpr uint32_t kValuesPerBlock = CWaveData::kBlockSize;
@@ -32,31 +36,58 @@ unsigned readStreamByte (const unsigned char* stream, uint64_t position)
 }
 
 /**
-    True when a stream of `bits` bits holds exactly `samples` values as the encoder lays
-    them out: blocks of 201 values, each opened by a header of 1 to 25, ending at bit
-    `bits`. Only the headers are visited (one per block), so this costs nothing next to
-    reading the bytes. `stream` must hold floor(bits / 8) + 1 bytes; a header read never
-    goes past them because it must end at or before bit `bits`.
+    Checks that a stream of `bits` bits holds exactly `samples` values as the encoder lays
+    them out: blocks of 201 values, each opened by a header of 1 to 25, the last block ending
+    at bit `bits`. Only the headers are visited, one per block. The bytes may arrive in pieces:
+    `visit` goes as far as the bytes read so far allow, so that each piece is checked while it
+    is still in the processor's cache.
 */
-bool streamIsWellFormed (const unsigned char* stream, uint32_t bits, uint32_t samples)
+class StreamLayoutCheck
 {
+public:
+    StreamLayoutCheck (uint32_t streamBits, uint32_t streamSamples)
+        : bits (streamBits), samples (streamSamples)
+    {
+    }
+
+    /** Visits the headers within the first `available` bytes of `stream`. */
+    void visit (const unsigned char* stream, size_t available)
+    {
+        // Every pass moves `position` by at least 9 bits and must stay within `bits`, so a
+        // huge sample count in a short stream fails after a few passes, never loops long.
+        while (ok && done < samples)
+        {
+            if (position + 8 > bits)
+            {
+                ok = false;
+                return;
+            }
+            // A header is read from the two bytes at position / 8. Once the whole stream
+            // (floor(bits / 8) + 1 bytes) is there, that never waits: position + 8 <= bits.
+            if (position / 8 + 2 > available)
+                return;
+            const unsigned width = readStreamByte (stream, position);
+            if (width < 1 || width > kWidestSample)
+            {
+                ok = false;
+                return;
+            }
+            const uint32_t inBlock = std::min (kValuesPerBlock, samples - done);
+            position += 8 + (uint64_t) width * inBlock;
+            done += inBlock;
+        }
+    }
+
+    /** After the whole stream was visited: true when it holds what the record says. */
+    bool holds() const { return ok && done == samples && position == bits; }
+
+private:
+    const uint32_t bits;
+    const uint32_t samples;
     uint64_t position = 0;
     uint32_t done = 0;
-    // Every pass moves `position` by at least 9 bits and must stay within `bits`, so a
-    // huge sample count in a short stream fails after a few passes, never loops long.
-    while (done < samples)
-    {
-        if (position + 8 > bits)
-            return false;
-        const unsigned width = readStreamByte (stream, position);
-        if (width < 1 || width > kWidestSample)
-            return false;
-        const uint32_t inBlock = std::min (kValuesPerBlock, samples - done);
-        position += 8 + (uint64_t) width * inBlock;
-        done += inBlock;
-    }
-    return position == bits;
-}
+    bool ok = true;
+};
 
 /** The reading state of a ".kci" body: where records 8 to 19 go, and the values that carry
     over from one articulation to the next. */
@@ -438,10 +469,19 @@ bool CInstrument::readWaveRecord (uint32_t fileSampleRate)
     // with the zeroed tail that lets its decoder read whole words anywhere in the stream.
     const size_t dataBytes = length - kWaveFieldsBytes;
     std::unique_ptr<unsigned char[]> data (new unsigned char[dataBytes + CWaveData::kStreamPadding]);
-    serializer.getN_Bytes (data.get(), dataBytes);
-    std::memset (data.get() + dataBytes, 0, CWaveData::kStreamPadding);
-    if (serializer.isEndOfFile() || ! streamIsWellFormed (data.get(), bits, samples))
+    StreamLayoutCheck layout (bits, samples);
+    for (size_t done = 0; done < dataBytes;)
+    {
+        const size_t piece = std::min (dataBytes - done, kReadPieceBytes);
+        serializer.getN_Bytes (data.get() + done, piece);
+        if (serializer.isEndOfFile())
+            return false;
+        done += piece;
+        layout.visit (data.get(), done);
+    }
+    if (! layout.holds())
         return false;
+    std::memset (data.get() + dataBytes, 0, CWaveData::kStreamPadding);
 
     // Bits after the stream's end are zero in every stream the encoder makes; a file may hold
     // anything there, and the decoders may look at them.

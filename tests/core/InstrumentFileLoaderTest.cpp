@@ -417,6 +417,42 @@ TEST (InstrumentFileLoader, RejectedFileKeepsTheRatesAndMissingFileFails)
     expectEmptyAfterFailure (instrument);
 }
 
+TEST (InstrumentFileLoader, LongStreamsAreCheckedToTheirLastBlock)
+{
+    // 200000 values at 17 bits: blocks of 8 + 201 x 17 = 3425 bits, about 425 kB in all, so
+    // the stream is read in several pieces. Block 701 starts at bit 2400925, past byte 300000.
+    const auto stream = makeStream (200000, 17, 9);
+    const auto fileWith = [] (const Stream& s) {
+        return Writer().start().longRecord (eTagSampleRate, 44100).longRecord (eTagWavesCount, 1)
+            .waveRecord (1, s, "long").marker (eTagWavesEnd).marker (eTagInstrumentEnd).bytes;
+    };
+    TestAudioFiles::TempFolder folder;
+    const auto file = folder.file ("long.kci");
+    ASSERT_TRUE (writeFile (file, fileWith (stream)));
+    CInstrument instrument (44100);
+    ASSERT_TRUE (instrument.LoadCompressedInstrument (pathOf (file).c_str()));
+    EXPECT_EQ (streamOf (*instrument.wavePool.ReplyWaveData (0)), stream.bytes);
+
+    const uint64_t header = 701 * 3425;
+    for (unsigned width : { 0u, 26u, 16u })
+    {
+        SCOPED_TRACE (width);
+        auto damaged = stream;
+        for (unsigned i = 0; i < 8; ++i)
+        {
+            const uint64_t bit = header + i;
+            const auto mask = (uint8_t) (0x80u >> (bit % 8));
+            if ((width >> (7 - i)) & 1u)
+                damaged.bytes[bit / 8] |= mask;
+            else
+                damaged.bytes[bit / 8] &= (uint8_t) ~mask;
+        }
+        ASSERT_TRUE (writeFile (file, fileWith (damaged)));
+        EXPECT_FALSE (instrument.LoadCompressedInstrument (pathOf (file).c_str()));
+        EXPECT_TRUE (isEmpty (instrument));
+    }
+}
+
 TEST (InstrumentFileLoader, WaveRecordNameIsWhatFollowsTheStream)
 {
     const Base base;

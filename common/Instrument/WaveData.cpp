@@ -1,39 +1,822 @@
-// Stand-in until the codec lands.
 #include "WaveData.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <limits>
+#include <memory>
+#include <vector>
+#include <zita-resampler/resampler.h>
+
+// SSE2 is part of every x86-64 processor; AVX2 is used only when the processor reports it,
+// through GCC's and Clang's per-function targets. Other processors take the portable code.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define KORV_CODEC_SSE2 1
+#else
+#define KORV_CODEC_SSE2 0
+#endif
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define KORV_CODEC_AVX2 1
+#else
+#define KORV_CODEC_AVX2 0
+#endif
+
+namespace
+{
+// Values are quantised to 24-bit magnitudes: x * 2^23 truncated, so 1.0 is 2^23 and the
+// largest storable magnitude is 2^24 - 1 (just under 2.0).
+constexpr float kQuantScale = 8388608.0f;          // 2^23
+constexpr float kDequantScale = 1.0f / 8388608.0f; // 2^-23, exact in float
+constexpr uint32_t kSignBit = 0x80000000u;
+
+// A header holds magnitude bits + 1; the encoder never needs more than 24 magnitude bits.
+constexpr unsigned kMaxWidth = 25;
+constexpr unsigned kHeaderBits = 8;
+
+// The whole-stream limit keeps every bit position far from 2^32, so a cursor's 32-bit
+// position cannot wrap even when it keeps reading past the end of a damaged stream.
+constexpr uint64_t kMaxStreamBits = 1ull << 31;
+
+// Widest possible block: 8 header bits + 201 values of 25 bits. Waves whose worst case
+// would not fit a 32-bit bit count (over 170 million values) are cut to what fits.
+constexpr uint64_t kMaxEncodableSamples =
+    (std::numeric_limits<uint32_t>::max() / (kHeaderBits + kMaxWidth * CWaveData::kBlockSize)) * CWaveData::kBlockSize;
+
+// Audio sources above this rate are refused: with the 20-second cap it bounds what a damaged
+// header can make us allocate, and no real sample is recorded faster.
+constexpr double kMaxSourceRate = 768000.0;
+constexpr uint32_t kMaxSecondsLoaded = 20;
+
+// Filter half-length of the sample-rate converter: long enough for a flat passband up to
+// about 96% of the lower Nyquist frequency.
+constexpr unsigned kResamplerHalfLength = 64;
+
+// The cursor's tables, indexed by header value 0..32 (the tables cover a whole 32-bit field
+// even though headers above 25 are clamped before use).
+struct WidthTables
+{
+    uint32_t magnitudeMask[33];
+    uint32_t signMask[33];
+    uint32_t alignShift[33];
+};
+
+constexpr WidthTables makeWidthTables()
+{
+    WidthTables t{};
+    for (unsigned w = 0; w <= 32; ++w)
+    {
+        t.magnitudeMask[w] = w >= 2 ? (uint32_t)((1ull << (w - 1)) - 1) : 0u;
+        t.signMask[w] = w >= 2 ? (uint32_t)(1ull << (w - 1)) : 0u;
+        t.alignShift[w] = 32u - w;
+    }
+    return t;
+}
+
+constexpr WidthTables kWidthTables = makeWidthTables();
+
+// JUCE's own 64-bit swap goes through inline assembly on GCC, which the optimiser cannot
+// see through; the compilers' intrinsics become single instructions.
+inline uint64_t swapBytes64 (uint64_t value)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_bswap64 (value);
+#elif defined(_MSC_VER)
+    return _byteswap_uint64 (value);
+#else
+    value = ((value & 0x00ff00ff00ff00ffull) << 8) | ((value >> 8) & 0x00ff00ff00ff00ffull);
+    value = ((value & 0x0000ffff0000ffffull) << 16) | ((value >> 16) & 0x0000ffff0000ffffull);
+    return (value << 32) | (value >> 32);
+#endif
+}
+
+inline uint64_t loadBigEndian64 (const unsigned char* bytes)
+{
+    uint64_t word;
+    std::memcpy (&word, bytes, sizeof (word));
+#if JUCE_BIG_ENDIAN
+    return word;
+#else
+    return swapBytes64 (word);
+#endif
+}
+
+inline void storeBigEndian64 (unsigned char* bytes, uint64_t word)
+{
+#if !JUCE_BIG_ENDIAN
+    word = swapBytes64 (word);
+#endif
+    std::memcpy (bytes, &word, sizeof (word));
+}
+
+/** The working word of one value: its magnitude with the sign in bit 31. The sign follows
+    x, not the truncated magnitude, so a tiny negative value keeps its sign bit (but -0.0 and
+    NaN have none). Worked on the float's bits, without branches, so that the loops over it
+    become vector code. */
+inline uint32_t quantize (float x)
+{
+    constexpr uint32_t kLargestValueBits = 0x3fffffffu; // 2 - 2^-23: magnitude 2^24 - 1
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    uint32_t magnitudeBits = bits & 0x7fffffffu;
+    magnitudeBits &= 0u - (uint32_t)(magnitudeBits <= 0x7f800000u); // NaN: 0
+    const uint32_t sign = (bits & kSignBit) & (0u - (uint32_t)(magnitudeBits != 0));
+    magnitudeBits = std::min (magnitudeBits, kLargestValueBits); // 2.0 and beyond, infinity
+    float magnitude;
+    std::memcpy (&magnitude, &magnitudeBits, sizeof (magnitude));
+    return (uint32_t)(int32_t)(magnitude * kQuantScale) | sign;
+}
+
+/** The largest |x| of the values, NaN counting as 0. */
+inline float largestMagnitude (const float* values, size_t count)
+{
+    size_t i = 0;
+    float largest = 0.0f;
+#if KORV_CODEC_SSE2
+    // maxps gives its second operand when the first is NaN: NaNs are skipped.
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
+    for (; i + 8 <= count; i += 8)
+    {
+        a = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (values + i), absMask), a);
+        b = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (values + i + 4), absMask), b);
+    }
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, _mm_max_ps (a, b));
+    for (float lane : lanes)
+        largest = std::max (largest, lane);
+#endif
+    for (; i < count; ++i)
+    {
+        const float magnitude = std::fabs (values[i]);
+        largest = magnitude > largest ? magnitude : largest;
+    }
+    return largest;
+}
+
+/** Significant bits of m (0 for 0). m is below 2^24 here. */
+inline unsigned bitLength (uint32_t m)
+{
+    return m == 0 ? 0u : (unsigned)juce::findHighestSetBit (m) + 1u;
+}
+
+/** A w-bit sign-and-magnitude field as a float. A negative zero comes back as +0. */
+inline float fieldToFloat (uint32_t field, unsigned width)
+{
+    const uint32_t magnitudeMask = kWidthTables.magnitudeMask[width];
+    const int32_t negative = -(int32_t)(field >> (width - 1)); // 0 or -1
+    const int32_t magnitude = (int32_t)(field & magnitudeMask);
+    return (float)((magnitude ^ negative) - negative) * kDequantScale;
+}
+
+/** Most values a stream of `bits` bits can carry when every block spends at least one bit
+    per value (all the encoder writes): 8 header bits + 201 bits per full block. */
+inline uint64_t maxSamplesForBits (uint64_t bits)
+{
+    constexpr uint64_t fullBlockBits = kHeaderBits + CWaveData::kBlockSize;
+    const uint64_t fullBlocks = bits / fullBlockBits;
+    const uint64_t rest = bits - fullBlocks * fullBlockBits;
+    return fullBlocks * CWaveData::kBlockSize + (rest > kHeaderBits ? rest - kHeaderBits : 0);
+}
+
+inline uint32_t clampToU32 (unsigned long value)
+{
+    return (uint32_t)std::min<unsigned long long> (value, std::numeric_limits<uint32_t>::max());
+}
+
+/** The portable decoder of `count` (at most 201) values of `width` bits from bit `bitPos`,
+    all inside the stream. First the raw bits: one unaligned 8-byte read, shifted to its bit,
+    holds two values (7 + 2 * 25 bits <= 64) at its top; the positions don't depend on the
+    values, so the reads overlap. Then, four values at a time where SSE2 exists (every
+    x86-64), the two fields of each word are split, and sign and magnitude become floats. */
+void decodeWords (const unsigned char* data, uint64_t bitPos, unsigned width, float* out, size_t count)
+{
+    uint64_t words[(CWaveData::kBlockSize + 1) / 2];
+    const size_t wordCount = (count + 1) / 2;
+    const uint64_t step = 2ull * width;
+    for (size_t k = 0; k < wordCount; ++k, bitPos += step)
+        words[k] = loadBigEndian64 (data + (bitPos >> 3)) << (bitPos & 7);
+
+    // Each value, top-aligned in 32 bits: sign in bit 31, then the magnitude bits.
+    const unsigned magnitudeShift = 33 - width;
+    size_t i = 0;
+#if KORV_CODEC_SSE2
+    const __m128i highHalves = _mm_set_epi32 (-1, 0, -1, 0);
+    const __m128i secondShift = _mm_cvtsi32_si128 ((int)width);
+    const __m128i downShift = _mm_cvtsi32_si128 ((int)magnitudeShift);
+    const __m128 scale = _mm_set1_ps (kDequantScale);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i pair = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (words + i / 2));
+        const __m128i first = _mm_srli_epi64 (pair, 32);
+        const __m128i second = _mm_and_si128 (_mm_sll_epi64 (pair, secondShift), highHalves);
+        const __m128i top = _mm_or_si128 (first, second);
+        const __m128i negative = _mm_srai_epi32 (top, 31);
+        const __m128i magnitude = _mm_srl_epi32 (_mm_slli_epi32 (top, 1), downShift);
+        const __m128i value = _mm_sub_epi32 (_mm_xor_si128 (magnitude, negative), negative);
+        _mm_storeu_ps (out + i, _mm_mul_ps (_mm_cvtepi32_ps (value), scale));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const uint64_t word = (i & 1) != 0 ? words[i / 2] << width : words[i / 2];
+        const uint32_t top = (uint32_t)(word >> 32);
+        const int32_t negative = -(int32_t)(top >> 31);
+        const int32_t magnitude = (int32_t)((uint64_t)(uint32_t)(top << 1) >> magnitudeShift);
+        out[i] = (float)((magnitude ^ negative) - negative) * kDequantScale;
+    }
+}
+
+#if KORV_CODEC_AVX2
+bool cpuHasAvx2()
+{
+    static const bool available = []
+    {
+        __builtin_cpu_init(); // in case we run before the runtime has done it
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+    return available;
+}
+
+/** Eight values per step where the processor has AVX2. Eight values of w bits are exactly
+    w bytes, so every group of eight starts at the same bit within its first byte: one byte
+    shuffle (each value's four bytes, big-endian, into a 32-bit lane) and one shift per lane,
+    both fixed for the whole run, put every value's sign at bit 31. The caller keeps every
+    16-byte read inside the array. */
+__attribute__ ((target ("avx2"))) void decodeGroupsAvx2 (const unsigned char* data, unsigned phase, unsigned width,
+                                                         size_t groups, float* out)
+{
+    if (groups == 0)
+        return;
+    const unsigned upperStart = (phase + 4 * width) >> 3; // the upper four values' first byte
+    alignas (32) int8_t shuffle[32];
+    alignas (32) int32_t shifts[8];
+    for (unsigned j = 0; j < 8; ++j)
+    {
+        const unsigned bit = phase + j * width;
+        const unsigned first = (bit >> 3) - (j >= 4 ? upperStart : 0);
+        int8_t* lane = shuffle + (j >= 4 ? 16 : 0) + 4 * (j & 3);
+        for (unsigned b = 0; b < 4; ++b)
+            lane[b] = (int8_t)(first + 3 - b);
+        shifts[j] = (int32_t)(bit & 7);
+    }
+    const __m256i shuffleMask = _mm256_load_si256 (reinterpret_cast<const __m256i*> (shuffle));
+    const __m256i laneShift = _mm256_load_si256 (reinterpret_cast<const __m256i*> (shifts));
+    const __m128i downShift = _mm_cvtsi32_si128 ((int)(33 - width));
+    const __m256 scale = _mm256_set1_ps (kDequantScale);
+    for (size_t g = 0; g < groups; ++g, data += width, out += 8)
+    {
+        const __m128i lower = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (data));
+        const __m128i upper = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (data + upperStart));
+        const __m256i bytes = _mm256_inserti128_si256 (_mm256_castsi128_si256 (lower), upper, 1);
+        const __m256i top = _mm256_sllv_epi32 (_mm256_shuffle_epi8 (bytes, shuffleMask), laneShift);
+        const __m256i negative = _mm256_srai_epi32 (top, 31);
+        const __m256i magnitude = _mm256_srl_epi32 (_mm256_slli_epi32 (top, 1), downShift);
+        const __m256i value = _mm256_sub_epi32 (_mm256_xor_si256 (magnitude, negative), negative);
+        _mm256_storeu_ps (out, _mm256_mul_ps (_mm256_cvtepi32_ps (value), scale));
+    }
+}
+#endif
+} // namespace
+
+//==============================================================================
 CWaveData::CWaveData() = default;
-CWaveData::CWaveData (const char* p) { wav_load (p); }
+
+CWaveData::CWaveData (const char* filePath)
+{
+    if (wav_load (filePath))
+        path = filePath;
+}
+
 CWaveData::CWaveData (unsigned char* data, unsigned long bits, unsigned char channels, unsigned long rate,
                       unsigned long samples, size_t dataBytes)
-    : samplesCount ((uint32_t) samples), stereo (channels == 2), channelsCount (channels),
-      sampleRate ((uint32_t) rate), compressedData (data), compressedBits ((uint32_t) bits), compressedBytes (dataBytes)
+    : samplesCount (clampToU32 (samples)), stereo (channels == 2), channelsCount (channels),
+      sampleRate (clampToU32 (rate))
 {
+    if (data == nullptr)
+    {
+        data = new unsigned char[kStreamPadding + 1]();
+        dataBytes = 0;
+    }
+    compressedData = data;
+    compressedBytes = dataBytes;
+
+    // A damaged record may claim more bits than it carries. The missing bits read as zero
+    // anyway, so the stream is cut to the bytes present: floor(bits / 8) + 1 bytes (what the
+    // file writer copies) then always exist, the last one at worst in the zeroed padding.
+    const uint64_t bitsPresent = std::min<uint64_t> ((uint64_t)dataBytes * 8, kMaxStreamBits);
+    compressedBits = (uint32_t)std::min<uint64_t> (bits, bitsPresent);
+
+    // Bytes after the stream (the record's name) must read as zero too.
+    readableBytes = std::min<size_t> (dataBytes, compressedBits / 8 + 1);
 }
+
 CWaveData::~CWaveData()
 {
-    delete[] floatData;
     delete[] magnitudes;
     delete[] compressedData;
+    delete[] floatData;
 }
-bool CWaveData::wav_load (const char*) { return false; }
-bool CWaveData::readByJuce (const char*) { return false; }
-void CWaveData::SetDisplayName (const char* name) { displayName = name; }
-void CWaveData::ResampleData (unsigned int, unsigned int) {}
-void CWaveData::resampleFloatData (unsigned int, unsigned int) {}
-void CWaveData::compressFloatData() {}
-void CWaveData::convert_and_uppend_block (long, long, int) {}
-void CWaveData::decompressToFloatData (int) {}
-void CWaveData::InitCounters (uint32_t&, uint32_t&, uint8_t&, uint32_t&, uint32_t&, uint32_t&, uint32_t&) const {}
-void CWaveData::UpdateBlock (uint32_t&, uint32_t&, uint8_t&, uint32_t&, uint32_t&, uint32_t&) const {}
-bool CWaveData::FillBufferWithSampleData (long n, float* out, uint32_t&, uint32_t&, uint8_t&, uint32_t&, uint32_t&,
-                                          uint32_t&, uint32_t&) const
+
+void CWaveData::releaseStream()
 {
-    for (long i = 0; i < n; ++i)
-        out[i] = 0.0f;
+    delete[] compressedData;
+    compressedData = nullptr;
+    compressedBits = 0;
+    compressedBytes = 0;
+    readableBytes = 0;
+    writeCapacity = 0;
+}
+
+void CWaveData::SetDisplayName (const char* name)
+{
+    displayName = name != nullptr ? name : "";
+}
+
+//==============================================================================
+bool CWaveData::wav_load (const char* filePath)
+{
+    if (!readByJuce (filePath))
+    {
+        framesCount = 0;
+        return false;
+    }
+    compressFloatData();
     return true;
 }
-bool CWaveData::IsCompressedWaveDataPlayedCompletely (unsigned long) const { return true; }
-void CWaveData::putBitToBuff (bool) {}
-void CWaveData::putByteToBuff (unsigned char) {}
-unsigned char CWaveData::ReadByteFromBuff (unsigned long) const { return 0; }
-float CWaveData::replyFloatByBitCounter (unsigned long, unsigned char) const { return 0.0f; }
+
+bool CWaveData::readByJuce (const char* filePath)
+{
+    if (filePath == nullptr)
+        return false;
+
+    // getChildFile keeps absolute paths as they are and resolves relative ones against the
+    // working folder, where juce::File's own constructor would refuse them.
+    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (filePath));
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return false;
+
+    const int channels = (int)reader->numChannels;
+    const int bits = (int)reader->bitsPerSample;
+    if (channels < 1 || channels > 2 || bits > 32)
+        return false;
+
+    const double readerRate = reader->sampleRate;
+    if (readerRate > kMaxSourceRate)
+        return false;
+    const uint32_t rate = readerRate >= 1.0 ? (uint32_t)readerRate : 0u; // NaN and negative give 0
+
+    int64_t frames = std::max<int64_t> (0, reader->lengthInSamples);
+    frames = std::min<int64_t> (frames, (int64_t)kMaxSecondsLoaded * rate);
+
+    // An uncompressed file cannot hold more frames than its bytes: a damaged header that
+    // claims more only makes the reader deliver zeros, so don't allocate for them.
+    const juce::String formatName = reader->getFormatName();
+    if (formatName == "WAV file" || formatName == "AIFF file")
+    {
+        const int64_t bytesPerFrame = (int64_t)channels * std::max (1, (bits + 7) / 8);
+        frames = std::min<int64_t> (frames, file.getSize() / bytesPerFrame);
+    }
+
+    const size_t count = (size_t)frames * (size_t)channels;
+    std::unique_ptr<float[]> values (new float[count]());
+    if (frames > 0)
+    {
+        std::vector<int> left ((size_t)frames), right (channels == 2 ? (size_t)frames : 0);
+        int* destinations[2] = {left.data(), right.data()};
+        if (!reader->read (destinations, channels, 0, (int)frames, false))
+            return false;
+
+        const bool floatSource = reader->usesFloatingPointData;
+        for (int c = 0; c < channels; ++c)
+        {
+            const int* source = destinations[c];
+            float* out = values.get() + c;
+            for (int64_t j = 0; j < frames; ++j, out += channels)
+            {
+                if (floatSource)
+                    std::memcpy (out, source + j, sizeof (float));
+                else
+                    // JUCE puts the file's bits at the top of the word: full 32-bit scale.
+                    *out = (float)((double)source[j] / 2147483647.0);
+            }
+        }
+    }
+
+    delete[] floatData;
+    floatData = values.release();
+    sampleRate = rate;
+    channelsCount = channels;
+    stereo = channels == 2;
+    framesCount = (uint32_t)frames;
+    samplesCount = (uint32_t)count;
+    return true;
+}
+
+//==============================================================================
+void CWaveData::ResampleData (unsigned int fromRate, unsigned int toRate)
+{
+    resampleFloatData (fromRate, toRate);
+    compressFloatData();
+}
+
+void CWaveData::resampleFloatData (unsigned int fromRate, unsigned int toRate)
+{
+    if (fromRate == 0 || toRate == 0)
+        return;
+    if (floatData == nullptr && compressedData == nullptr)
+        return;
+    if (fromRate == toRate)
+    {
+        // Nothing to convert: running the filter would only cut the top of the band.
+        sampleRate = toRate;
+        return;
+    }
+    // Growth is capped at 16-fold, which bounds what one conversion allocates.
+    if ((uint64_t)toRate > 16ull * fromRate)
+        return;
+
+    const unsigned channels = stereo ? 2u : 1u;
+    const uint64_t inFrames = samplesCount / channels;
+    // Exactly the frames that correspond to the whole input: trunc(toRate / fromRate * frames).
+    const uint64_t outFrames = inFrames * toRate / fromRate;
+    if (outFrames * channels > kMaxEncodableSamples)
+        return;
+
+    Resampler converter; // released by its destructor on every path out
+    if (converter.setup (fromRate, toRate, channels, kResamplerHalfLength) != 0)
+        return;
+
+    decompressToFloatData (0);
+    if (floatData == nullptr)
+        return;
+    // Decoding cuts a damaged stream to the values its bits can hold: count again.
+    const uint64_t framesDecoded = samplesCount / channels;
+    const uint64_t framesOut = framesDecoded * toRate / fromRate;
+
+    std::unique_ptr<float[]> output (new float[(size_t)(framesOut * channels)]());
+    converter.out_count = (unsigned int)framesOut;
+    converter.out_data = output.get();
+
+    // Half the filter length minus one zero frames in front put output frame 0 on input frame 0.
+    const unsigned halfLength = (unsigned)converter.inpsize() / 2;
+    converter.inp_count = halfLength - 1;
+    converter.inp_data = nullptr; // null input means zeros
+    converter.process();
+
+    converter.inp_count = (unsigned int)framesDecoded;
+    converter.inp_data = floatData;
+    converter.process();
+
+    // The filter still holds the last half-length of the input: push zeros through it until
+    // every output frame is out, so the tail is not lost. Each round yields at least one frame.
+    for (int round = 0; converter.out_count > 0 && round < 64; ++round)
+    {
+        converter.inp_count = (unsigned int)converter.inpsize();
+        converter.inp_data = nullptr;
+        converter.process();
+    }
+
+    delete[] floatData;
+    floatData = output.release();
+    samplesCount = (uint32_t)(framesOut * channels);
+    sampleRate = toRate;
+}
+
+//==============================================================================
+void CWaveData::compressFloatData()
+{
+    if (floatData == nullptr)
+        return;
+
+    releaseStream();
+    delete[] magnitudes;
+    magnitudes = nullptr;
+
+    if (samplesCount > kMaxEncodableSamples)
+        samplesCount = (uint32_t)kMaxEncodableSamples;
+    const size_t count = samplesCount;
+    const size_t blocks = (count + kBlockSize - 1) / kBlockSize;
+
+    // One block of working words at a time: the whole wave is never held twice.
+    magnitudes = new uint32_t[kBlockSize];
+    magnitudesCount = kBlockSize;
+
+    // First pass: each block's width from its largest magnitude, and so the exact length.
+    std::vector<uint8_t> magnitudeBits (blocks);
+    uint64_t totalBits = 0;
+    for (size_t b = 0; b < blocks; ++b)
+    {
+        const float* block = floatData + b * kBlockSize;
+        const size_t n = std::min<size_t> (kBlockSize, count - b * kBlockSize);
+        // Truncation is monotonic, so the largest magnitude is that of the largest |x|.
+        magnitudeBits[b] = (uint8_t)bitLength (quantize (largestMagnitude (block, n)));
+        totalBits += kHeaderBits + (uint64_t)(magnitudeBits[b] + 1) * n;
+    }
+
+    // The packer writes every byte in order (whole words whose bytes past the last bit are
+    // zero), so only the tail that its last word does not reach needs clearing beforehand.
+    const size_t bytes = (size_t)(totalBits / 8) + 1;
+    compressedData = new unsigned char[bytes + kStreamPadding];
+    std::memset (compressedData + bytes - 1, 0, kStreamPadding + 1);
+    compressedBytes = bytes;
+    readableBytes = bytes;
+    writeCapacity = bytes;
+    compressedBits = 0;
+
+    for (size_t b = 0; b < blocks; ++b)
+    {
+        const float* block = floatData + b * kBlockSize;
+        const size_t n = std::min<size_t> (kBlockSize, count - b * kBlockSize);
+        for (size_t i = 0; i < n; ++i)
+            magnitudes[i] = quantize (block[i]);
+        putByteToBuff ((unsigned char)(magnitudeBits[b] + 1));
+        convert_and_uppend_block (0, (long)n, magnitudeBits[b]);
+    }
+    jassert (compressedBits == totalBits);
+
+    writeCapacity = 0;
+    delete[] magnitudes;
+    magnitudes = nullptr;
+    magnitudesCount = 0;
+    delete[] floatData;
+    floatData = nullptr;
+}
+
+void CWaveData::convert_and_uppend_block (long first, long count, int magnitudeBits)
+{
+    if (magnitudes == nullptr || first < 0 || count <= 0 || (size_t)first + (size_t)count > magnitudesCount)
+        return;
+    const unsigned n = (unsigned)juce::jlimit (0, 24, magnitudeBits);
+    const unsigned width = n + 1;
+    if ((uint64_t)compressedBits + (uint64_t)count * width > (uint64_t)writeCapacity * 8)
+        return;
+
+    const uint32_t magnitudeMask = (uint32_t)((1ull << n) - 1);
+    const uint32_t* words = magnitudes + first;
+
+    // Two fields at a time join into one value of 2 * width bits (vector code), which goes
+    // into a right-aligned accumulator. After each pair the pending bits, at most
+    // 7 + 2 * 25 = 57, are stored as one big-endian word from the current byte: its bytes
+    // past the last bit are zeros, and the next word starts at the last byte not yet whole,
+    // so every byte is written in order. The padding keeps the word inside the array.
+    unsigned char* out = compressedData + (compressedBits >> 3);
+    unsigned pending = compressedBits & 7;
+    uint64_t accumulator = pending != 0 ? (uint64_t)(*out >> (8 - pending)) : 0u;
+    const unsigned pairWidth = 2 * width;
+
+    auto emit = [&] (uint64_t bits, unsigned bitCount)
+    {
+        accumulator = (accumulator << bitCount) | bits;
+        pending += bitCount;
+        storeBigEndian64 (out, accumulator << (64 - pending));
+        out += pending >> 3;
+        pending &= 7;
+    };
+
+    uint64_t pairs[(kBlockSize + 1) / 2];
+    for (long done = 0; done < count;)
+    {
+        const long chunk = std::min<long> (count - done, kBlockSize);
+        const uint32_t* chunkWords = words + done;
+        const long pairCount = chunk / 2;
+        for (long k = 0; k < pairCount; ++k)
+        {
+            const uint32_t a = chunkWords[2 * k], b = chunkWords[2 * k + 1];
+            const uint64_t fieldA = ((a >> 31) << n) | (a & magnitudeMask);
+            const uint64_t fieldB = ((b >> 31) << n) | (b & magnitudeMask);
+            pairs[k] = (fieldA << width) | fieldB;
+        }
+        for (long k = 0; k < pairCount; ++k)
+            emit (pairs[k], pairWidth);
+        if ((chunk & 1) != 0)
+        {
+            const uint32_t a = chunkWords[chunk - 1];
+            emit (((a >> 31) << n) | (a & magnitudeMask), width);
+        }
+        done += chunk;
+    }
+
+    compressedBits += (uint32_t)(count * width);
+}
+
+void CWaveData::appendField (uint32_t code, unsigned width)
+{
+    if (compressedData == nullptr || (uint64_t)compressedBits + width > (uint64_t)writeCapacity * 8)
+        return;
+    unsigned char* out = compressedData + (compressedBits >> 3);
+    const unsigned pending = compressedBits & 7;
+    uint64_t accumulator = (uint64_t)(*out & (0xff00u >> pending)) << 56;
+    accumulator |= (uint64_t)(code & ((1u << width) - 1u)) << (64 - pending - width);
+    storeBigEndian64 (out, accumulator);
+    compressedBits += width;
+}
+
+void CWaveData::putBitToBuff (bool bit)
+{
+    appendField (bit ? 1u : 0u, 1);
+}
+
+void CWaveData::putByteToBuff (unsigned char value)
+{
+    appendField (value, 8);
+}
+
+//==============================================================================
+uint32_t CWaveData::readBits (uint64_t bitPos, unsigned width) const
+{
+    const uint64_t limit = (uint64_t)readableBytes * 8;
+    if (width == 0 || bitPos >= limit)
+        return 0;
+    // The word's 8 bytes lie within the stream's bytes plus the padding behind them.
+    uint64_t word = loadBigEndian64 (compressedData + (bitPos >> 3)) << (bitPos & 7);
+    const uint64_t available = limit - bitPos;
+    if (available < 64)
+        word &= ~(~0ull >> available); // bits past the stream read as zero
+    return (uint32_t)(word >> (64 - width));
+}
+
+void CWaveData::decodeRun (uint64_t bitPos, unsigned width, float* out, size_t count) const
+{
+    if (width == 0)
+    {
+        std::fill (out, out + count, 0.0f);
+        return;
+    }
+
+    if (bitPos + (uint64_t)count * width > (uint64_t)readableBytes * 8)
+    {
+        // Only a damaged stream gets here: its values run past the bytes present.
+        for (size_t i = 0; i < count; ++i, bitPos += width)
+            out[i] = fieldToFloat (readBits (bitPos, width), width);
+        return;
+    }
+
+#if KORV_CODEC_AVX2
+    if (count >= 8 && cpuHasAvx2())
+    {
+        // Its 16-byte reads must stay inside the array: the stream's bytes plus the padding.
+        const uint64_t firstByte = bitPos >> 3;
+        const unsigned phase = (unsigned)(bitPos & 7);
+        const uint64_t furthest = firstByte + ((phase + 4 * width) >> 3) + 16;
+        const uint64_t arrayBytes = (uint64_t)readableBytes + kStreamPadding;
+        size_t groups = count / 8;
+        if (furthest > arrayBytes)
+            groups = 0;
+        else
+            groups = (size_t)std::min<uint64_t> (groups, (arrayBytes - furthest) / width + 1);
+        decodeGroupsAvx2 (compressedData + firstByte, phase, width, groups, out);
+        out += groups * 8;
+        count -= groups * 8;
+        bitPos += (uint64_t)groups * 8 * width;
+    }
+#endif
+    for (; count > kBlockSize; count -= kBlockSize, out += kBlockSize, bitPos += (uint64_t)kBlockSize * width)
+        decodeWords (compressedData, bitPos, width, out, kBlockSize);
+    decodeWords (compressedData, bitPos, width, out, count);
+}
+
+void CWaveData::decodeToBuffer (float* out) const
+{
+    if (out == nullptr)
+        return;
+    const size_t total = samplesCount;
+    const uint64_t bits = compressedBits;
+    size_t done = 0;
+    uint64_t bitPos = 0;
+    while (done < total && bitPos < bits)
+    {
+        const unsigned width = std::min (readBits (bitPos, kHeaderBits), kMaxWidth);
+        bitPos += kHeaderBits;
+        const size_t n = std::min<size_t> (kBlockSize, total - done);
+
+        // Values are decoded while they start inside the stream; the rest stay zero.
+        size_t k = 0;
+        if (bitPos < bits)
+            k = width == 0 ? n : (size_t)std::min<uint64_t> (n, (bits - bitPos + width - 1) / width);
+        decodeRun (bitPos, width, out + done, k);
+        bitPos += (uint64_t)k * width;
+        done += k;
+        if (k < n)
+            break;
+    }
+    std::fill (out + done, out + total, 0.0f);
+}
+
+void CWaveData::decompressToFloatData (int padFrames)
+{
+    if (floatData != nullptr || compressedData == nullptr)
+        return;
+
+    // A stream cannot hold more values than its bits (at least one per value plus the
+    // headers); a damaged record claiming more is cut there rather than allocated for.
+    samplesCount = (uint32_t)std::min<uint64_t> (samplesCount, maxSamplesForBits (compressedBits));
+
+    const size_t pad = (size_t)std::max (0, padFrames) * (stereo ? 2u : 1u);
+    floatData = new float[samplesCount + pad];
+    std::fill (floatData, floatData + pad, 0.0f);
+    decodeToBuffer (floatData + pad);
+    releaseStream();
+}
+
+//==============================================================================
+void CWaveData::InitCounters (uint32_t& bitPosition, uint32_t& blockCounter, uint8_t& sampleWidth,
+                              uint32_t& samplesDelivered, uint32_t& magnitudeMask, uint32_t& signMask,
+                              uint32_t& alignShift) const
+{
+    bitPosition = 0;
+    blockCounter = 0;
+    sampleWidth = 0;
+    samplesDelivered = 0;
+    UpdateBlock (bitPosition, blockCounter, sampleWidth, magnitudeMask, signMask, alignShift);
+}
+
+void CWaveData::UpdateBlock (uint32_t& bitPosition, uint32_t& blockCounter, uint8_t& sampleWidth,
+                             uint32_t& magnitudeMask, uint32_t& signMask, uint32_t& alignShift) const
+{
+    // A header above 25 (never written, so a damaged stream) is taken as 25; a header of 0,
+    // what the end of a stream reads as, gives zeros and consumes no bits.
+    const unsigned width = std::min (readBits (bitPosition, kHeaderBits), kMaxWidth);
+    blockCounter = 0;
+    sampleWidth = (uint8_t)width;
+    bitPosition += kHeaderBits;
+    magnitudeMask = kWidthTables.magnitudeMask[width];
+    signMask = kWidthTables.signMask[width];
+    alignShift = kWidthTables.alignShift[width];
+}
+
+bool CWaveData::FillBufferWithSampleData (long numSamples, float* out, uint32_t& bitPosition, uint32_t& blockCounter,
+                                          uint8_t& sampleWidth, uint32_t& samplesDelivered, uint32_t& magnitudeMask,
+                                          uint32_t& signMask, uint32_t& alignShift) const
+{
+    if (numSamples <= 0 || out == nullptr)
+        return false;
+
+    const uint64_t requested = (uint64_t)numSamples;
+    const uint64_t delivered = std::min (samplesDelivered, samplesCount);
+    uint64_t wanted = requested;
+    bool reachedEnd = false;
+    if (delivered + requested > samplesCount)
+    {
+        wanted = samplesCount - delivered;
+        reachedEnd = true;
+        samplesDelivered = samplesCount;
+    }
+    else
+    {
+        samplesDelivered = (uint32_t)(delivered + requested);
+    }
+
+    // The header of a block is read only when its first value is asked for. Requests of more
+    // than one block's worth are served too, block by block.
+    uint64_t bitPos = bitPosition;
+    unsigned width = std::min<unsigned> (sampleWidth, kMaxWidth);
+    uint32_t counter = std::min<uint32_t> (blockCounter, kBlockSize);
+    float* next = out;
+    while (wanted > 0)
+    {
+        if (counter >= kBlockSize)
+        {
+            bitPosition = (uint32_t)bitPos;
+            UpdateBlock (bitPosition, counter, sampleWidth, magnitudeMask, signMask, alignShift);
+            bitPos = bitPosition;
+            width = sampleWidth;
+        }
+        const size_t take = (size_t)std::min<uint64_t> (wanted, kBlockSize - counter);
+        decodeRun (bitPos, width, next, take);
+        next += take;
+        bitPos += (uint64_t)take * width;
+        counter += (uint32_t)take;
+        wanted -= take;
+    }
+    bitPosition = (uint32_t)bitPos;
+    blockCounter = counter;
+
+    std::fill (next, out + numSamples, 0.0f);
+    return reachedEnd;
+}
+
+bool CWaveData::IsCompressedWaveDataPlayedCompletely (unsigned long bitPosition) const
+{
+    return bitPosition >= compressedBits;
+}
+
+unsigned char CWaveData::ReadByteFromBuff (unsigned long bitPosition) const
+{
+    return (unsigned char)readBits (bitPosition, kHeaderBits);
+}
+
+float CWaveData::replyFloatByBitCounter (unsigned long bitPosition, unsigned char width) const
+{
+    const unsigned w = std::min<unsigned> (width, kMaxWidth);
+    if (w == 0)
+        return 0.0f;
+    return fieldToFloat (readBits (bitPosition, w), w);
+}

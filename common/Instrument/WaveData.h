@@ -56,14 +56,12 @@ public:
     void convert_and_uppend_block (long first, long count, int magnitudeBits);
     void decompressToFloatData (int padFrames);
 
-    void InitCounters (uint32_t& bitPosition, uint32_t& blockCounter, uint8_t& sampleWidth,
-                       uint32_t& samplesDelivered, uint32_t& magnitudeMask, uint32_t& signMask,
-                       uint32_t& alignShift) const;
-    void UpdateBlock (uint32_t& bitPosition, uint32_t& blockCounter, uint8_t& sampleWidth,
-                      uint32_t& magnitudeMask, uint32_t& signMask, uint32_t& alignShift) const;
-    bool FillBufferWithSampleData (long numSamples, float* out, uint32_t& bitPosition,
-                                   uint32_t& blockCounter, uint8_t& sampleWidth,
-                                   uint32_t& samplesDelivered, uint32_t& magnitudeMask,
+    void InitCounters (uint32_t& bitPosition, uint32_t& blockCounter, uint8_t& sampleWidth, uint32_t& samplesDelivered,
+                       uint32_t& magnitudeMask, uint32_t& signMask, uint32_t& alignShift) const;
+    void UpdateBlock (uint32_t& bitPosition, uint32_t& blockCounter, uint8_t& sampleWidth, uint32_t& magnitudeMask,
+                      uint32_t& signMask, uint32_t& alignShift) const;
+    bool FillBufferWithSampleData (long numSamples, float* out, uint32_t& bitPosition, uint32_t& blockCounter,
+                                   uint8_t& sampleWidth, uint32_t& samplesDelivered, uint32_t& magnitudeMask,
                                    uint32_t& signMask, uint32_t& alignShift) const;
     bool IsCompressedWaveDataPlayedCompletely (unsigned long bitPosition) const;
 
@@ -75,6 +73,10 @@ public:
 
     /** The float form, for tests and the rate converter; null in compressed form. */
     const float* ReplyFloatData() const { return floatData; }
+
+    /** Decodes the whole stream into `out` (ReplySamplesCount() values) and leaves the wave
+        as it is: the non-destructive form of decompressToFloatData, for measuring and checks. */
+    void decodeToBuffer (float* out) const;
 
     float* floatData = nullptr;
     uint32_t samplesCount = 0;
@@ -90,6 +92,13 @@ public:
     std::string displayName;
 
 private:
+    void releaseStream();
+    uint32_t readBits (uint64_t bitPos, unsigned width) const;
+    void decodeRun (uint64_t bitPos, unsigned width, float* out, size_t count) const;
+    void appendField (uint32_t code, unsigned width);
+
     size_t compressedBytes = 0;
-    size_t writeCapacity = 0; // bytes of compressedData usable by putBitToBuff while encoding
+    size_t readableBytes = 0; // stream bytes readers may use; later bytes read as zero
+    size_t writeCapacity = 0; // bytes of compressedData usable by the append primitives while encoding
+    size_t magnitudesCount = 0;
 };

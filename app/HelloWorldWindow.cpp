@@ -4,15 +4,17 @@
 
 HelloWorldWindow::HelloWorldWindow()
     : juce::DocumentWindow ("Brennick Korvane Instrument Editor, ver 1.2", juce::Colours::lightgrey,
-                            juce::DocumentWindow::allButtons, true)
+                            juce::DocumentWindow::allButtons, false)
 {
-    // The native title bar is chosen before the size is taken, so that the minimum size
-    // below is the content's own 800 x 627 and not that plus JUCE's drawn frame.
+    // The native title bar is chosen before the window reaches the desktop, so that JUCE
+    // does not show a window of its own frame and then replace it, and so that the minimum
+    // size below is the content's own 800 x 627 and not that plus a drawn frame.
     setUsingNativeTitleBar (true);
     setContentOwned (new MainComponent(), true);
     centreWithSize (getWidth(), getHeight());
     setResizable (true, false);
     setResizeLimits (getWidth(), getHeight(), 8192, 8192);
+    addToDesktop();
     setVisible (true);
 }
 

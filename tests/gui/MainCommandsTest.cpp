@@ -1,0 +1,435 @@
+// The main window's commands end to end, in-process: save and open through the dialog seam,
+// the transfer between panels and model, articulation commands and the settings.
+#include "ArtListBox.h"
+#include "Articulation.h"
+#include "FileBrowser.h"
+#include "GuiTestHelpers.h"
+#include "Instrument.h"
+#include "MainComponent.h"
+#include "ScriptedDialogs.h"
+#include "TestAudioFiles.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace
+{
+using TestAudioFiles::TempFolder;
+
+struct Editor
+{
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainComponent> main = std::make_unique<MainComponent>();
+
+    Instrument& stack() { return *main->articulationStack; }
+    Articulation& panel (int i) { return *stack().panels[i]; }
+
+    /** A sample file in the pool, as a dropped file would put it there. */
+    int pooled (const juce::File& file)
+    {
+        unsigned long index = 0;
+        if (! main->instrumentModel->loadWaveToPool (file.getFullPathName().toRawUTF8(), index))
+            return -1;
+        main->instrumentModel->wavePool.SetDisplayName (index, file.getFileNameWithoutExtension().toRawUTF8());
+        return (int) index;
+    }
+
+    void setGrid (Articulation& p, int rows, int columns)
+    {
+        p.resizeGrid (rows, columns);
+        GuiTest::pump (20);
+    }
+
+    void setVelocities (Articulation& p, std::initializer_list<float> values)
+    {
+        int i = 0;
+        for (float v : values)
+            p.velocityBoxes[i++]->setValue (v, false);
+    }
+
+    bool save (const juce::File& chosen)
+    {
+        dialogs.files.push_back (chosen);
+        main->buttonClicked (main->saveInstrumentButton);
+        return dialogs.count ("message") == 0;
+    }
+
+    void open (const juce::File& chosen)
+    {
+        dialogs.files.push_back (chosen);
+        main->buttonClicked (main->openInstrumentButton);
+        GuiTest::pump (50);
+    }
+
+    int selectedRow() const { return main->articulationList->getSelectedRow(); }
+};
+
+juce::File writeTone (const TempFolder& folder, const juce::String& name, double frequency)
+{
+    auto file = folder.file (name);
+    TestAudioFiles::write (file, "wav", 44100.0, 1, 16, 4410, TestAudioFiles::sine (frequency, 44100.0));
+    return file;
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+} // namespace
+
+TEST (MainCommands, SaveNameGetsKciAppendedUnlessItEndsWithIt)
+{
+    TempFolder folder;
+    struct Case
+    {
+        const char* chosen;
+        const char* written;
+    } cases[] = { { "drums", "drums.kci" }, { "kit.kci", "kit.kci" }, { "perc.KCI", "perc.KCI.kci" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chosen);
+        Editor editor;
+        ASSERT_TRUE (editor.save (folder.file (c.chosen)));
+        EXPECT_TRUE (folder.file (c.written).existsAsFile());
+        CInstrument check (44100);
+        EXPECT_TRUE (check.LoadCompressedInstrument (folder.file (c.written).getFullPathName().toRawUTF8()));
+    }
+}
+
+TEST (MainCommands, AnOverwrittenChosenNameIsRemovedOnlyAfterTheNewFileIsWritten)
+{
+    TempFolder folder;
+    auto chosen = folder.file ("old.KCI");
+    chosen.replaceWithText ("the user agreed to overwrite this");
+    Editor editor;
+    ASSERT_TRUE (editor.save (chosen));
+    EXPECT_TRUE (folder.file ("old.KCI.kci").existsAsFile());
+    EXPECT_FALSE (chosen.exists());
+}
+
+TEST (MainCommands, ZeroVelocityWarnings)
+{
+    TempFolder folder;
+    struct Case
+    {
+        std::vector<float> velocities; // top to bottom
+        std::deque<bool> answers;
+        int warnings;
+        bool written;
+    } cases[] = {
+        { { 93, 62, 31, 0 }, {}, 0, true },             // only the bottom row at 0: no warning
+        { { 93, 0, 0, 0 }, { true, true }, 2, true },   // two rows above the bottom at 0
+        { { 93, 0, 31, 0 }, { false }, 1, false },      // declined: nothing written, no chooser
+    };
+
+    int n = 0;
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (n);
+        Editor editor;
+        auto& panel = editor.panel (0);
+        editor.setGrid (panel, (int) c.velocities.size(), 1);
+        for (size_t i = 0; i < c.velocities.size(); ++i)
+            panel.velocityBoxes[(int) i]->value = c.velocities[i]; // as typed, before any reordering
+        editor.dialogs.answers = c.answers;
+        auto target = folder.file ("v" + juce::String (n++) + ".kci");
+        editor.dialogs.files.push_back (target);
+        editor.main->buttonClicked (editor.main->saveInstrumentButton);
+        EXPECT_EQ (editor.dialogs.count ("yesno"), c.warnings);
+        EXPECT_EQ (editor.dialogs.count ("save"), c.written ? 1 : 0);
+        EXPECT_EQ (target.existsAsFile(), c.written);
+    }
+}
+
+TEST (MainCommands, ReleaseTimesAreInterpolatedBetweenBottomAndTop)
+{
+    Editor editor;
+    auto& panel = editor.panel (0);
+    editor.setGrid (panel, 3, 1);
+    panel.minVeloMin = 0.3f;
+    panel.minVeloMax = 0.5f;
+    panel.maxVeloMin = 0.3f;
+    panel.maxVeloMax = 1.0f;
+    ASSERT_TRUE (editor.main->PrepareInstrumentForSave());
+
+    auto& articulation = editor.main->instrumentModel->articulations.at (0);
+    ASSERT_EQ (articulation.layers.size(), 3u);
+    const float expectedMax[] = { 0.5f, 0.75f, 1.0f };
+    for (int j = 0; j < 3; ++j)
+    {
+        EXPECT_FLOAT_EQ (articulation.layers[(size_t) j].minReleaseTime, 0.3f);
+        EXPECT_FLOAT_EQ (articulation.layers[(size_t) j].maxReleaseTime, expectedMax[j]);
+    }
+    EXPECT_FLOAT_EQ (articulation.ReplyMinReleaseTime(), 0.3f);
+    EXPECT_FLOAT_EQ (articulation.ReplyMaxReleaseTime(), 1.0f);
+}
+
+TEST (MainCommands, SaveThenOpenKeepsTheWholeEditor)
+{
+    TempFolder folder;
+    auto kick = writeTone (folder, "Kick.wav", 110.0);
+    auto snare = writeTone (folder, "Snare.wav", 220.0);
+    auto hat = writeTone (folder, "Hat.wav", 880.0);
+    auto file = folder.file ("kit.kci");
+
+    {
+        Editor editor;
+        auto& first = editor.panel (0);
+        editor.setGrid (first, 2, 3);
+        editor.setVelocities (first, { 80, 0 });
+        first.articulationName = "Hits";
+        const int k = editor.pooled (kick), s = editor.pooled (snare), h = editor.pooled (hat);
+        first.fillCell (0, 0, {}, k);
+        first.fillCell (0, 2, {}, s); // column 1 stays empty between two filled cells
+        first.fillCell (1, 1, {}, h);
+
+        editor.main->buttonClicked (editor.main->newArticulationButton);
+        auto& second = editor.panel (1);
+        second.articulationName = "Soft";
+        editor.setGrid (second, 1, 1);
+        second.fillCell (0, 0, {}, s);
+        ASSERT_TRUE (editor.save (file));
+    }
+
+    Editor editor;
+    editor.open (file);
+    ASSERT_EQ (editor.dialogs.count ("message"), 0);
+    ASSERT_EQ (editor.stack().panels.size(), 2);
+    auto& hits = editor.panel (0);
+    EXPECT_EQ (hits.articulationName, "Hits");
+    EXPECT_EQ (editor.panel (1).articulationName, "Soft");
+    EXPECT_EQ (editor.selectedRow(), 1);
+    EXPECT_EQ (editor.main->currentArticulation, &editor.panel (1));
+    GuiTest::pump (50);
+
+    ASSERT_EQ (hits.rows.size(), 2);
+    ASSERT_EQ (hits.rows[0]->cells.size(), 3);
+    EXPECT_EQ ((int) hits.velocityBoxes[0]->value, 80);
+    auto& pool = editor.main->instrumentModel->wavePool;
+    auto nameAt = [&] (int row, int column) {
+        const int index = hits.rows[row]->cells[column]->waveIndex;
+        return index < 0 ? juce::String ("-") : juce::String (pool.GetDisplayName ((unsigned long) index));
+    };
+    EXPECT_EQ (nameAt (0, 0), "Kick");
+    EXPECT_EQ (nameAt (0, 1), "-");
+    EXPECT_EQ (nameAt (0, 2), "Snare");
+    EXPECT_EQ (nameAt (1, 0), "-");
+    EXPECT_EQ (nameAt (1, 1), "Hat");
+    EXPECT_EQ (editor.panel (1).rows[0]->cells[0]->waveIndex, hits.rows[0]->cells[2]->waveIndex);
+    EXPECT_TRUE (hits.rows[0]->cells[0]->displayText.startsWith ("Kick (Ampl:"));
+}
+
+TEST (MainCommands, OpeningUsesTheWidestLayerForColumns)
+{
+    TempFolder folder;
+    auto file = folder.file ("wide.kci");
+    {
+        CInstrument model (44100);
+        unsigned long index = 0;
+        ASSERT_TRUE (model.loadWaveToPool (writeTone (folder, "a.wav", 440.0).getFullPathName().toRawUTF8(), index));
+        model.articulations.resize (1);
+        auto& articulation = model.articulations[0];
+        const int slots[] = { 2, 4, 3 };
+        for (unsigned long layer = 0; layer < 3; ++layer)
+        {
+            articulation.SetLayerVelocity (layer, (int) layer * 40);
+            articulation.SetMinReleaseTimeForLayer (layer, 0.1f);
+            for (int k = 0; k < slots[layer]; ++k)
+                articulation.AddWaveIdx (index, layer, (unsigned long) k, 0);
+        }
+        ASSERT_TRUE (model.ConvertInstrument (file.getFullPathName().toRawUTF8()));
+    }
+
+    Editor editor;
+    editor.open (file);
+    GuiTest::pump (50);
+    auto& panel = editor.panel (0);
+    EXPECT_EQ (panel.numColumns, 4);
+    ASSERT_EQ (panel.rows.size(), 3);
+    // Layer 0 is the bottom row: two filled cells, then empty ones.
+    EXPECT_NE (panel.rows[2]->cells[1]->waveIndex, -1);
+    EXPECT_EQ (panel.rows[2]->cells[2]->waveIndex, -1);
+    EXPECT_NE (panel.rows[1]->cells[3]->waveIndex, -1);
+    EXPECT_EQ (panel.rows[0]->cells[3]->waveIndex, -1);
+    EXPECT_EQ ((int) panel.velocityBoxes[1]->value, 40);
+}
+
+TEST (MainCommands, AFailedSaveTellsTheUserAndKeepsThePreviousFile)
+{
+    TempFolder folder;
+    auto target = folder.file ("keep.kci");
+    Editor editor;
+    ASSERT_TRUE (editor.save (target));
+    const auto before = bytesOf (target);
+
+    editor.main->buttonClicked (editor.main->newArticulationButton);
+    folder.get().setReadOnly (true);
+    editor.dialogs.files.push_back (target);
+    editor.main->buttonClicked (editor.main->saveInstrumentButton);
+    folder.get().setReadOnly (false);
+
+    if (geteuid() != 0) // root writes into read-only folders regardless
+    {
+        EXPECT_EQ (editor.dialogs.count ("message"), 1);
+        EXPECT_EQ (bytesOf (target), before);
+    }
+
+    // A folder that does not exist fails for everyone.
+    editor.dialogs.files.push_back (folder.file ("missing").getChildFile ("x.kci"));
+    const int messagesBefore = editor.dialogs.count ("message");
+    editor.main->buttonClicked (editor.main->saveInstrumentButton);
+    EXPECT_EQ (editor.dialogs.count ("message"), messagesBefore + 1);
+    EXPECT_FALSE (folder.file ("missing").exists());
+}
+
+TEST (MainCommands, AFailedOpenLeavesEverythingAsItWas)
+{
+    TempFolder folder;
+    auto damaged = folder.file ("damaged.kci");
+    damaged.replaceWithText ("KORVANE COMPRESSED INSTRUMENT but not really");
+
+    Editor editor;
+    const int index = editor.pooled (writeTone (folder, "keep.wav", 330.0));
+    editor.panel (0).fillCell (0, 0, {}, index);
+    editor.panel (0).articulationName = "Work";
+    auto* panelBefore = &editor.panel (0);
+
+    for (int viaBrowser = 0; viaBrowser < 2; ++viaBrowser)
+    {
+        SCOPED_TRACE (viaBrowser);
+        if (viaBrowser == 0)
+            editor.open (damaged);
+        else
+        {
+            editor.main->fileBrowser->doubleClickedFile = std::make_unique<juce::File> (damaged);
+            editor.main->fileBrowser->selectedFile.reset();
+            editor.main->changeListenerCallback (editor.main->fileBrowser);
+        }
+        EXPECT_EQ (editor.dialogs.count ("message"), viaBrowser + 1);
+        ASSERT_EQ (editor.stack().panels.size(), 1);
+        EXPECT_EQ (&editor.panel (0), panelBefore);
+        EXPECT_EQ (editor.panel (0).articulationName, "Work");
+        EXPECT_EQ (editor.panel (0).rows[0]->cells[0]->waveIndex, index);
+        EXPECT_EQ (editor.main->instrumentModel->wavePool.wavesCount, 1u);
+        EXPECT_GT (editor.main->instrumentModel->wavePool.ReplyWaveData (0)->ReplySamplesCount(), 0u);
+    }
+}
+
+TEST (MainCommands, DeleteArticulations)
+{
+    TempFolder folder;
+    Editor editor;
+    editor.main->buttonClicked (editor.main->newArticulationButton);
+    editor.main->buttonClicked (editor.main->newArticulationButton);
+    ASSERT_EQ (editor.stack().panels.size(), 3);
+
+    // No selection: nothing is removed, and the last articulation becomes selected.
+    editor.main->articulationList->deselectAllRows();
+    editor.main->buttonClicked (editor.main->deleteArticulationButton);
+    EXPECT_EQ (editor.stack().panels.size(), 3);
+    EXPECT_EQ (editor.selectedRow(), 2);
+
+    // The selected one goes, and the current panel is never a deleted one.
+    editor.main->articulationList->selectRow (1);
+    editor.main->currentArticulation = &editor.panel (1);
+    editor.main->buttonClicked (editor.main->deleteArticulationButton);
+    EXPECT_EQ (editor.stack().panels.size(), 2);
+    EXPECT_TRUE (editor.stack().panels.contains (editor.main->currentArticulation));
+
+    // The last articulation takes the pool's samples with it.
+    editor.pooled (writeTone (folder, "x.wav", 500.0));
+    while (editor.stack().panels.size() > 0)
+    {
+        editor.main->articulationList->selectRow (0);
+        editor.main->buttonClicked (editor.main->deleteArticulationButton);
+    }
+    EXPECT_EQ (editor.main->currentArticulation, nullptr);
+    EXPECT_EQ (editor.main->instrumentModel->wavePool.wavesCount, 0u);
+    GuiTest::pump (50);
+    editor.main->resized(); // lays out with no panel at all
+}
+
+TEST (MainCommands, MoveArticulationsUpAndDown)
+{
+    Editor editor;
+    editor.main->buttonClicked (editor.main->newArticulationButton);
+    editor.main->buttonClicked (editor.main->newArticulationButton);
+    auto* first = &editor.panel (0);
+    auto* second = &editor.panel (1);
+    auto* third = &editor.panel (2);
+
+    editor.main->articulationList->selectRow (0);
+    editor.main->buttonClicked (editor.main->moveUpButton); // already first
+    EXPECT_EQ (&editor.panel (0), first);
+
+    editor.main->articulationList->selectRow (2);
+    editor.main->buttonClicked (editor.main->moveDownButton); // already last
+    EXPECT_EQ (&editor.panel (2), third);
+
+    editor.main->buttonClicked (editor.main->moveUpButton);
+    EXPECT_EQ (&editor.panel (1), third);
+    EXPECT_EQ (&editor.panel (2), second);
+    EXPECT_EQ (editor.selectedRow(), 1);
+    EXPECT_EQ (editor.stack().viewports[1]->getViewedComponent(), third);
+}
+
+TEST (MainCommands, NewInstrumentKeepsThePool)
+{
+    TempFolder folder;
+    Editor editor;
+    editor.pooled (writeTone (folder, "p.wav", 600.0));
+    editor.main->buttonClicked (editor.main->newArticulationButton);
+    editor.main->buttonClicked (editor.main->newInstrumentButton);
+    EXPECT_EQ (editor.stack().panels.size(), 1);
+    EXPECT_EQ (editor.panel (0).articulationName, "Articulation 1");
+    EXPECT_EQ (editor.main->currentArticulation, &editor.panel (0));
+    EXPECT_EQ (editor.main->instrumentModel->wavePool.wavesCount, 1u);
+}
+
+TEST (MainCommands, SelectedDirectoryPersistsAcrossARestart)
+{
+    TempFolder folder;
+    {
+        Editor editor;
+        editor.dialogs.files.push_back (folder.get());
+        editor.main->buttonClicked (editor.main->selectDirectoryButton);
+        EXPECT_EQ (editor.main->browserBasePath, folder.get().getFullPathName());
+        EXPECT_EQ (editor.main->fileBrowser->currentDirectory, folder.get().getFullPathName());
+    }
+    Editor restarted;
+    EXPECT_EQ (restarted.main->browserBasePath, folder.get().getFullPathName());
+
+    // Cancelling the chooser changes nothing.
+    restarted.main->buttonClicked (restarted.main->selectDirectoryButton);
+    EXPECT_EQ (restarted.main->browserBasePath, folder.get().getFullPathName());
+}
+
+TEST (MainCommands, SelectingAWaveInTheBrowserAuditionsIt)
+{
+    TempFolder folder;
+    auto kick = folder.file ("kick.WAV");
+    TestAudioFiles::write (kick, "wav", 44100.0, 1, 16, 44100, TestAudioFiles::sine (100.0, 44100.0));
+    auto aiff = folder.file ("tom.aif");
+    TestAudioFiles::write (aiff, "aiff", 44100.0, 1, 16, 4410, TestAudioFiles::sine (100.0, 44100.0));
+
+    Editor editor;
+    auto& main = *editor.main;
+    main.fileBrowser->selectedFile = std::make_unique<juce::File> (kick);
+    main.playOnSelectToggle->setToggleState (false, juce::dontSendNotification);
+    main.changeListenerCallback (main.fileBrowser);
+    EXPECT_NE (main.auditionSource, nullptr); // loaded, not started
+    EXPECT_FALSE (main.playButton->getToggleState());
+
+    main.playOnSelectToggle->setToggleState (true, juce::dontSendNotification);
+    main.changeListenerCallback (main.fileBrowser);
+    EXPECT_TRUE (main.playButton->getToggleState());
+    EXPECT_EQ (main.playButton->getButtonText(), "PLAYING");
+
+    auto* before = main.auditionSource;
+    main.fileBrowser->selectedFile = std::make_unique<juce::File> (aiff);
+    main.changeListenerCallback (main.fileBrowser);
+    EXPECT_EQ (main.auditionSource, before); // AIFF selections are not auditioned
+}

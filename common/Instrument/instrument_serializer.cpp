@@ -35,7 +35,8 @@ bool CInstrumentSerializer::openWriteFile (const char* path)
     if (path == nullptr || path[0] == 0)
         return false;
 
-    const auto target = fileForPath (path);
+    // Through a symbolic link the file it points to is replaced, not the link.
+    const auto target = fileForPath (path).getLinkedTarget();
     if (target.isDirectory() || ! target.getParentDirectory().isDirectory())
         return false;
 

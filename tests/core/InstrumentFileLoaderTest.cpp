@@ -619,6 +619,45 @@ TEST (InstrumentFileLoader, LoadWaveToPoolFindsAPathAgainAndReadsItOnce)
     EXPECT_TRUE (instrument.articulations.empty());
 }
 
+TEST (InstrumentFileLoader, SamplesReadFromAudioFilesComeBackAsTheyWereEncoded)
+{
+    TestAudioFiles::TempFolder folder;
+    const struct
+    {
+        const char* name;
+        int channels, bits, frames;
+    } files[] = { { "mono16.wav", 1, 16, 3000 }, { "stereo24.wav", 2, 24, 2500 } };
+    CInstrument original (44100);
+    for (unsigned long i = 0; i < 2; ++i)
+    {
+        const auto file = folder.file (files[i].name);
+        ASSERT_TRUE (TestAudioFiles::write (file, "wav", 44100, files[i].channels, files[i].bits, files[i].frames,
+                                            TestAudioFiles::sine (220.0 * (double) (i + 1), 44100, 0.8f)));
+        unsigned long index = 0;
+        ASSERT_TRUE (original.loadWaveToPool (pathOf (file).c_str(), index));
+        original.wavePool.SetDisplayName (index, files[i].name);
+        original.loadWave (index, 0, 0, i, 0);
+    }
+    const auto path = pathOf (folder.file ("from audio.kci"));
+    ASSERT_TRUE (original.ConvertInstrument (path.c_str()));
+
+    CInstrument loaded (44100);
+    ASSERT_TRUE (loaded.LoadCompressedInstrument (path.c_str()));
+    ASSERT_EQ (loaded.wavePool.wavesCount, 2u);
+    for (unsigned long i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (files[i].name);
+        const auto& want = *original.wavePool.ReplyWaveData (i);
+        const auto& got = *loaded.wavePool.ReplyWaveData (i);
+        EXPECT_EQ (got.ReplySamplesCount(), (uint32_t) (files[i].frames * files[i].channels));
+        EXPECT_EQ (got.ReplySamplesCount(), want.ReplySamplesCount());
+        EXPECT_EQ (got.channelsCount, files[i].channels);
+        EXPECT_EQ (got.ReplyCompressedDataSizeInBits(), want.ReplyCompressedDataSizeInBits());
+        EXPECT_EQ (streamOf (got), streamOf (want));
+        EXPECT_EQ (got.displayName, files[i].name);
+    }
+}
+
 TEST (InstrumentFileLoader, LoadWaveToPoolFailureChangesNothing)
 {
     TestAudioFiles::TempFolder folder;

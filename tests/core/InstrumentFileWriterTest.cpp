@@ -289,6 +289,20 @@ TEST (InstrumentFileWriter, SaveReplacesAnOldFileOnlyWhenComplete)
     EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
 
+TEST (InstrumentFileWriter, SaveThroughASymbolicLinkReplacesTheFileItPointsTo)
+{
+    TestAudioFiles::TempFolder folder;
+    const auto real = folder.file ("real.kci");
+    const auto link = folder.file ("link.kci");
+    ASSERT_TRUE (writeFile (real, { 'o', 'l', 'd' }));
+    ASSERT_TRUE (real.createSymbolicLink (link, true));
+    CInstrument instrument (44100);
+    ASSERT_TRUE (instrument.ConvertInstrument (pathOf (link).c_str()));
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (readFile (real).size(), 136u);
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+}
+
 #if defined(__unix__) || defined(__APPLE__)
 TEST (InstrumentFileWriter, InterruptedSaveLeavesTheOldFileAndNoTemporaryFile)
 {

@@ -37,6 +37,11 @@ bool pickInComboBox (juce::Component& root, const juce::String& text)
     return false;
 }
 
+bool outputsBecomeActive (juce::AudioIODevice& device, int count)
+{
+    return GuiTest::pumpUntil ([&] { return device.getActiveOutputChannels().countNumberOfSetBits() == count; }, 2000);
+}
+
 struct WaveSnapshot
 {
     const unsigned char* stream;
@@ -65,7 +70,11 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
         auto* device = main.audioDevices.getCurrentAudioDevice();
         ASSERT_NE (device, nullptr) << "no default device: the JACK dummy server \"" << AudioTest::server44100()
                                     << "\" must run (scripts/run-tests.sh starts it)";
-        EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+        EXPECT_EQ (main.audioDevices.getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 2);
+        // JACK reports a port as active once its connection is through, which may take a moment.
+        EXPECT_TRUE (outputsBecomeActive (*device, 2))
+            << device->getTypeName() << " \"" << device->getName() << "\" offers "
+            << device->getOutputChannelNames().joinIntoString (", ");
         EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 0);
         EXPECT_EQ (main.instrumentModel->sampleRate, (uint32_t) device->getCurrentSampleRate());
 
@@ -107,7 +116,7 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
         deviceType = device->getTypeName();
         deviceName = device->getName();
         EXPECT_EQ (deviceType, "JACK");
-        EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+        EXPECT_TRUE (outputsBecomeActive (*device, 2));
 
         auto state = savedDeviceState (home.settingsFileOnDisk());
         ASSERT_NE (state, nullptr) << "no \"audioDeviceState\" in " << home.settingsFileOnDisk().getFullPathName();
@@ -120,7 +129,8 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getTypeName(), deviceType);
     EXPECT_EQ (device->getName(), deviceName);
-    EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+    EXPECT_EQ (next.audioDevices.getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 2);
+    EXPECT_TRUE (outputsBecomeActive (*device, 2));
     EXPECT_EQ (next.instrumentModel->sampleRate, 44100u);
 }
 

@@ -218,3 +218,32 @@ TEST_F (AuditionFixture, AFileThatNoFormatReadsLeavesTheChainWithoutASource)
     EXPECT_FALSE (main->playButton->getToggleState());
     EXPECT_EQ (AudioTest::firstSoundingFrame (*recorder), -1);
 }
+
+TEST_F (AuditionFixture, PressingPlayingStopsTheSoundAndRestoresTheSliderGain)
+{
+    const int index = poolSample ("long.wav", 1, 44100, cosine (440.0, 0.5f));
+    ASSERT_GE (index, 0);
+    main->volumeSlider->setValue (0.8, juce::sendNotificationSync);
+    main->currentArticulation->velocityFactor = 0.5f;
+
+    recorder->start();
+    audition (index);
+    EXPECT_FLOAT_EQ (main->transport.getGain(), 0.4f);
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return AudioTest::firstSoundingFrame (*recorder) >= 0; }));
+    GuiTest::pump (100);
+
+    main->playButton->triggerClick(); // the user presses "PLAYING"
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return ! main->playButton->getToggleState(); }));
+    EXPECT_EQ (main->playButton->getButtonText(), "PLAY");
+    EXPECT_FALSE (main->transport.isPlaying());
+    EXPECT_FLOAT_EQ (main->transport.getGain(), 0.8f);
+    EXPECT_EQ (main->currentArticulation->velocityFactor, 1.0f);
+
+    // Silence from the stop on, long before the sample's second would be over.
+    const int stoppedAt = recorder->frames();
+    GuiTest::pump (200);
+    recorder->stop();
+    EXPECT_LT (stoppedAt, 44100 / 2);
+    EXPECT_TRUE (AudioTest::silentBetween (*recorder, stoppedAt + 256, recorder->frames()));
+    EXPECT_GT (recorder->frames(), stoppedAt + 4000);
+}

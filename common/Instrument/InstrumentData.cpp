@@ -17,9 +17,11 @@ constexpr unsigned long kWaveFieldsBytes = 9;
 /** The smallest wave record: tag and length, the nine field bytes and one stream byte. */
 constexpr size_t kSmallestWaveRecordBytes = 8 + kWaveFieldsBytes + 1;
 
-/** Wave payloads are read in pieces of this size, small enough to stay in the processor's
-    cache until their block headers are checked. */
-constexpr size_t kReadPieceBytes = 256 * 1024;
+/** Wave payloads are read in pieces of this size. Smaller than the serializer's read buffer,
+    so each piece passes through that buffer and is still in the processor's cache when its
+    block headers are checked; reading straight into the wave and checking afterwards met
+    every header cold, which made a load about 1.4 times slower. */
+constexpr size_t kReadPieceBytes = 32 * 1024;
 
 /** Values per block of a stream and the widest block header the encoder writes
     (a sign bit and 24 magnitude bits). */
@@ -465,8 +467,8 @@ bool CInstrument::readWaveRecord (uint32_t fileSampleRate)
     if ((channels != 1 && channels != 2) || length < kWaveFieldsBytes + streamBytes)
         return false;
 
-    // The wave adopts the record's own bytes: read once, straight into the array it keeps,
-    // with the zeroed tail that lets its decoder read whole words anywhere in the stream.
+    // The wave adopts the record's own bytes: one array, allocated once at its final size and
+    // kept by the wave, with the zeroed tail that lets its decoder read whole words anywhere.
     const size_t dataBytes = length - kWaveFieldsBytes;
     std::unique_ptr<unsigned char[]> data (new unsigned char[dataBytes + CWaveData::kStreamPadding]);
     StreamLayoutCheck layout (bits, samples);

@@ -28,6 +28,9 @@ int main (int argc, char** argv)
     std::unique_ptr<juce::JUCEApplicationBase> app (createTestApplication());
     juce::ScopedJuceInitialiser_GUI juce;
     const int result = RUN_ALL_TESTS();
+    // A drag image that a test left sliding back lives in the desktop's animator; JUCE would
+    // destroy it at shutdown after the display connection is gone.
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     return result;
 }

@@ -8,17 +8,35 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
 
 namespace
 {
 // A conversion builds the converter's filter table for its pair of rates, which costs far
 // more than the load itself. The converter library keeps a table while someone uses it, so
-// holding one converter for the seeds' pair (48000 into 44100) keeps that table ready.
-const Resampler* const tableKeeper = [] {
-    auto* resampler = new Resampler();
-    resampler->setup (48000, 44100, 1, 64);
-    return resampler;
-}();
+// the harness holds one converter for every file rate it meets (into 44100, the rate the
+// loader converts to), up to a few dozen rates.
+void keepTableFor (uint32_t fileRate)
+{
+    static std::map<uint32_t, std::unique_ptr<Resampler>> kept;
+    if (fileRate == 44100 || kept.size() >= 48 || kept.count (fileRate) != 0)
+        return;
+    auto resampler = std::make_unique<Resampler>();
+    if (resampler->setup (fileRate, 44100, 1, 64) == 0)
+        kept[fileRate] = std::move (resampler);
+}
+
+/** The rates of the tag-20 records (tag 20, length 4, rate) found anywhere in the bytes. */
+void keepTablesForRatesIn (const uint8_t* data, size_t size)
+{
+    static const uint8_t rateRecord[8] = { 20, 0, 0, 0, 4, 0, 0, 0 };
+    for (size_t i = 0; i + 12 <= size; ++i)
+        if (std::memcmp (data + i, rateRecord, 8) == 0)
+            keepTableFor ((uint32_t) data[i + 8] | ((uint32_t) data[i + 9] << 8) | ((uint32_t) data[i + 10] << 16)
+                          | ((uint32_t) data[i + 11] << 24));
+}
 
 void check (bool condition)
 {
@@ -43,6 +61,7 @@ void decodeWhole (const CWaveData& wave)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // At 44100, files that store their samples at another rate go through the conversion.
+    keepTablesForRatesIn (data, size);
     CInstrument instrument (44100);
     const bool loaded = instrument.LoadCompressedInstrumentFromMemory (data, size);
     check (instrument.isLoaded == loaded);

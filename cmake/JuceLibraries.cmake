@@ -57,6 +57,10 @@ target_link_libraries(korv_juce_base PUBLIC PkgConfig::KORV_CODECS Threads::Thre
 # JUCE's own code is not ours to keep warning-free.
 target_compile_options(korv_juce_base PRIVATE -w)
 
+if(NOT KORV_BUILD_APP)
+    return()
+endif()
+
 add_library(korv_juce_gui STATIC)
 korv_add_juce_modules(korv_juce_gui ${KORV_JUCE_GUI_MODULES})
 target_link_libraries(korv_juce_gui PUBLIC korv_juce_base)

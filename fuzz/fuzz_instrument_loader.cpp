@@ -17,12 +17,15 @@ namespace
 // A conversion builds the converter's filter table for its pair of rates, which costs far
 // more than the load itself. The converter library keeps a table while someone uses it, so
 // the harness holds one converter for every file rate it meets (into 44100, the rate the
-// loader converts to), up to a few dozen rates.
+// loader converts to). A table is at most 1000 phases of 128 floats (512 kB), so the
+// harness starts afresh after 128 rates.
 void keepTableFor (uint32_t fileRate)
 {
     static std::map<uint32_t, std::unique_ptr<Resampler>> kept;
-    if (fileRate == 44100 || kept.size() >= 48 || kept.count (fileRate) != 0)
+    if (fileRate == 44100 || kept.count (fileRate) != 0)
         return;
+    if (kept.size() >= 128)
+        kept.clear();
     auto resampler = std::make_unique<Resampler>();
     if (resampler->setup (fileRate, 44100, 1, 64) == 0)
         kept[fileRate] = std::move (resampler);

@@ -78,6 +78,8 @@ MainComponent::MainComponent()
     options.folderName = "BrennickKorvaneInstrumentEditorData";
     options.millisecondsBeforeSaving = 1000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
+    // Where earlier versions kept the file on macOS; JUCE 7 needs it said explicitly.
+    options.osxLibrarySubFolder = "Preferences";
     settings.setStorageParameters (options);
 
     readAheadThread.startThread();

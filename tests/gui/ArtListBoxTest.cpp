@@ -1,3 +1,4 @@
+#include "GuiFixtures.h"
 #include "ArtListBox.h"
 #include "GuiTestHelpers.h"
 #include "Instrument.h"
@@ -7,16 +8,7 @@
 
 namespace
 {
-struct ChangeCounter : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override
-    {
-        ++count;
-        lastSource = source;
-    }
-    int count = 0;
-    juce::ChangeBroadcaster* lastSource = nullptr;
-};
+using GuiTest::ChangeCounter;
 
 /** Stands in for the main window: a desktop window that is the drag container. */
 struct HostWindow : juce::Component, juce::DragAndDropContainer

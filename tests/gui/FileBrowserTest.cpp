@@ -1,3 +1,4 @@
+#include "GuiFixtures.h"
 #include "FileBrowser.h"
 #include "GuiTestHelpers.h"
 #include "TestAudioFiles.h"
@@ -8,16 +9,7 @@
 
 namespace
 {
-struct ChangeCounter : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override
-    {
-        ++count;
-        lastSource = source;
-    }
-    int count = 0;
-    juce::ChangeBroadcaster* lastSource = nullptr;
-};
+using GuiTest::ChangeCounter;
 
 /** Listing sets the working folder; every test gets the original one back. */
 struct WorkingDirectoryRestorer

@@ -1,3 +1,4 @@
+#include "GuiFixtures.h"
 #include "GuiTestHelpers.h"
 #include "Instrument.h"
 #include "ScriptedDialogs.h"
@@ -7,21 +8,7 @@
 
 namespace
 {
-// Panels read their presets when built; a small file of our own keeps the missing-file
-// message out of these tests.
-struct ScopedPresetFile
-{
-    ScopedPresetFile()
-    {
-        file.getFile().replaceWithText (
-            "<RVG><PRESET name=\"Medium\" value_maxVelo_min=\"0.3\" value_maxVelo_max=\"1.0\""
-            " value_minVelo_min=\"0.3\" value_minVelo_max=\"0.5\"/></RVG>");
-        Articulation::setPresetFileForTesting (file.getFile());
-    }
-    ~ScopedPresetFile() { Articulation::setPresetFileForTesting ({}); }
-
-    juce::TemporaryFile file { ".xml" };
-};
+using GuiTest::ScopedPresetFile;
 
 std::vector<juce::String> names (const Instrument& stack)
 {

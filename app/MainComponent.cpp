@@ -72,15 +72,7 @@ void deleteAndClear (T*& pointer)
 
 MainComponent::MainComponent()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = "BrennickKorvaneInstrumentEditor";
-    options.filenameSuffix = "settings";
-    options.folderName = "BrennickKorvaneInstrumentEditorData";
-    options.millisecondsBeforeSaving = 1000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    // Where earlier versions kept the file on macOS; JUCE 7 needs it said explicitly.
-    options.osxLibrarySubFolder = "Preferences";
-    settings.setStorageParameters (options);
+    settings.setStorageParameters (settingsOptions());
 
     readAheadThread.startThread();
     instrumentModel = new CInstrument (44100);
@@ -212,6 +204,19 @@ MainComponent::~MainComponent()
     deleteAndClear (openInstrumentButton);
     deleteAndClear (newInstrumentButton);
     deleteAndClear (articulationLabel);
+}
+
+juce::PropertiesFile::Options MainComponent::settingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "BrennickKorvaneInstrumentEditor";
+    options.filenameSuffix = "settings";
+    options.folderName = "BrennickKorvaneInstrumentEditorData";
+    options.millisecondsBeforeSaving = 1000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    // Where earlier versions kept the file on macOS; JUCE 7 needs it said explicitly.
+    options.osxLibrarySubFolder = "Preferences";
+    return options;
 }
 
 juce::PropertiesFile* MainComponent::settingsFile()

@@ -51,6 +51,8 @@ public:
         A rate of 0 (no device could be opened) keeps the model's rate. */
     void applyDeviceSampleRate();
     juce::PropertiesFile* settingsFile();
+    /** Where and how the settings file is kept: its name, folder, format and save delay. */
+    static juce::PropertiesFile::Options settingsOptions();
 
     juce::ApplicationProperties settings;
     /** Decodes the audition source ahead of the audio thread. */

@@ -17,7 +17,7 @@ void runAudioSetup (MainComponent& main, ScriptedDialogs& dialogs)
 
 std::unique_ptr<juce::XmlElement> savedDeviceState (const juce::File& settingsFile)
 {
-    juce::PropertiesFile onDisk (settingsFile, AudioTest::settingsOptions());
+    juce::PropertiesFile onDisk (settingsFile, MainComponent::settingsOptions());
     return onDisk.getXmlValue ("audioDeviceState");
 }
 
@@ -96,7 +96,7 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
         EXPECT_EQ (dialogs.calls.back().title, "Audio Settings");
         {
             // Written and closed at once, not a second later.
-            juce::PropertiesFile onDisk (home.settingsFileOnDisk(), AudioTest::settingsOptions());
+            juce::PropertiesFile onDisk (home.settingsFileOnDisk(), MainComponent::settingsOptions());
             EXPECT_TRUE (onDisk.containsKey ("audioDeviceState"));
             EXPECT_EQ (onDisk.getValue ("audioDeviceState", "missing"), "");
         }

@@ -52,18 +52,7 @@ ScopedAudioHome::ScopedAudioHome()
 
 juce::File ScopedAudioHome::settingsFileOnDisk() const
 {
-    return settingsOptions().getDefaultFile();
-}
-
-juce::PropertiesFile::Options settingsOptions()
-{
-    juce::PropertiesFile::Options options;
-    options.applicationName = "BrennickKorvaneInstrumentEditor";
-    options.filenameSuffix = "settings";
-    options.folderName = "BrennickKorvaneInstrumentEditorData";
-    options.millisecondsBeforeSaving = 1000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    return options;
+    return MainComponent::settingsOptions().getDefaultFile();
 }
 
 void saveJackDeviceState()
@@ -74,7 +63,7 @@ void saveJackDeviceState()
     state.setAttribute ("audioInputDeviceName", "");
     state.setAttribute ("audioDeviceOutChans", "11");
 
-    juce::PropertiesFile file (settingsOptions());
+    juce::PropertiesFile file (MainComponent::settingsOptions());
     file.setValue ("audioDeviceState", &state);
     file.saveIfNeeded();
 }

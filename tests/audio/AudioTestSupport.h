@@ -51,9 +51,6 @@ private:
     ScopedEnv server;
 };
 
-/** The program's own settings storage, as the main component sets it up. */
-juce::PropertiesFile::Options settingsOptions();
-
 /** Stores an "audioDeviceState" that chooses the JACK device "system" with two outputs,
     as a user would in the audio settings, so that the next main component opens JACK. */
 void saveJackDeviceState();

@@ -1,3 +1,4 @@
+#include "GuiFixtures.h"
 #include "GuiTestHelpers.h"
 #include "ScrollBoxSlider.h"
 
@@ -6,17 +7,7 @@
 
 namespace
 {
-struct RecordingListener : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override
-    {
-        ++calls;
-        lastSource = source;
-    }
-
-    int calls = 0;
-    juce::ChangeBroadcaster* lastSource = nullptr;
-};
+using GuiTest::ChangeCounter;
 
 const juce::Point<float> boxCentre { 20.0f, 10.0f };
 
@@ -48,7 +39,7 @@ protected:
         GuiTest::pump (20);
     }
 
-    RecordingListener listener;
+    ChangeCounter listener;
     ScrollBoxSlider box { &listener };
 };
 } // namespace
@@ -78,13 +69,13 @@ TEST_F (ScrollBoxSliderTest, DragStepsByOneOnceTravelExceedsFifteenPixels)
     {
         SCOPED_TRACE (c.name);
         box.setValue (c.startValue, false);
-        listener.calls = 0;
+        listener.count = 0;
 
         dragUp (box, c.travels);
         GuiTest::pump (20);
 
         EXPECT_FLOAT_EQ (box.value, c.expected);
-        EXPECT_EQ (listener.calls, c.notifications);
+        EXPECT_EQ (listener.count, c.notifications);
         if (c.notifications > 0)
         {
             EXPECT_EQ (listener.lastSource, &box);
@@ -97,12 +88,12 @@ TEST_F (ScrollBoxSliderTest, SetValueClampsAndNotifiesOnlyWhenAsked)
     box.setValue (64.0f, false);
     GuiTest::pump (30);
     EXPECT_FLOAT_EQ (box.value, 64.0f);
-    EXPECT_EQ (listener.calls, 0);
+    EXPECT_EQ (listener.count, 0);
 
     box.setValue (300.0f, true);
     EXPECT_FLOAT_EQ (box.value, 127.0f);
-    EXPECT_EQ (listener.calls, 0) << "change messages are asynchronous";
-    ASSERT_TRUE (GuiTest::pumpUntil ([this] { return listener.calls == 1; }));
+    EXPECT_EQ (listener.count, 0) << "change messages are asynchronous";
+    ASSERT_TRUE (GuiTest::pumpUntil ([this] { return listener.count == 1; }));
     EXPECT_EQ (listener.lastSource, &box);
 
     box.setValue (-5.0f, false);
@@ -122,7 +113,7 @@ TEST_F (ScrollBoxSliderTest, TypedNumberIsParsedClampedAndAnnounced)
     {
         SCOPED_TRACE (c.typed);
         box.setValue (64.0f, false);
-        listener.calls = 0;
+        listener.count = 0;
 
         GuiTest::doubleClick (box, boxCentre);
         ASSERT_TRUE (box.textEditor->isVisible());
@@ -133,7 +124,7 @@ TEST_F (ScrollBoxSliderTest, TypedNumberIsParsedClampedAndAnnounced)
         EXPECT_FLOAT_EQ (box.value, 64.0f) << "nothing is taken while typing";
         pressKey (box, juce::KeyPress::returnKey);
 
-        ASSERT_TRUE (GuiTest::pumpUntil ([this] { return listener.calls > 0; }));
+        ASSERT_TRUE (GuiTest::pumpUntil ([this] { return listener.count > 0; }));
         EXPECT_FLOAT_EQ (box.value, c.expected);
         EXPECT_FALSE (box.textEditor->isVisible());
         EXPECT_EQ (listener.lastSource, &box);
@@ -145,7 +136,7 @@ TEST_F (ScrollBoxSliderTest, TypedFractionStaysAndDragStepsFromIt)
     GuiTest::doubleClick (box, boxCentre);
     box.textEditor->insertTextAtCaret ("12.5");
     pressKey (box, juce::KeyPress::returnKey);
-    ASSERT_TRUE (GuiTest::pumpUntil ([this] { return listener.calls > 0; }));
+    ASSERT_TRUE (GuiTest::pumpUntil ([this] { return listener.count > 0; }));
     EXPECT_FLOAT_EQ (box.value, 12.5f);
 
     // The editor shows the value as the box paints it.
@@ -167,7 +158,7 @@ TEST_F (ScrollBoxSliderTest, EscapeLeavesTheValueAndSendsNothing)
     ASSERT_TRUE (GuiTest::pumpUntil ([this] { return ! box.textEditor->isVisible(); }));
     GuiTest::pump (50);
     EXPECT_FLOAT_EQ (box.value, 64.0f);
-    EXPECT_EQ (listener.calls, 0);
+    EXPECT_EQ (listener.count, 0);
 }
 
 TEST_F (ScrollBoxSliderTest, FocusLossLeavesTheValueAndSendsNothing)
@@ -191,7 +182,7 @@ TEST_F (ScrollBoxSliderTest, FocusLossLeavesTheValueAndSendsNothing)
     ASSERT_TRUE (GuiTest::pumpUntil ([this] { return ! box.textEditor->isVisible(); }));
     GuiTest::pump (50);
     EXPECT_FLOAT_EQ (box.value, 64.0f);
-    EXPECT_EQ (listener.calls, 0);
+    EXPECT_EQ (listener.count, 0);
 
     window.removeChildComponent (&box);
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 /**
@@ -42,6 +43,11 @@ public:
     /** Hands this model's articulations, samples and rates over to `other`, leaving this
         one empty; used to take over a model loaded on the side. */
     void MoveContentTo (CInstrument& other);
+
+    /** Why the last LoadCompressedInstrument, ConvertInstrument or loadWaveToPool failed, as one sentence a
+        user can read (what is wrong and, for a damaged file, at which byte); empty after a
+        success. The editor's message boxes and the command-line tool show the same words. */
+    std::string lastError;
 
     CInstrumentSerializer serializer;
     std::vector<CInstrumentArticulation> articulations;

@@ -46,9 +46,9 @@ bench: deps
 FUZZ_RUNS ?= 200000
 fuzz: deps-fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DKORV_BUILD_FUZZ=ON -DKORV_BUILD_APP=OFF -DKORV_BUILD_TESTS=OFF -DKORV_BUILD_BENCH=OFF \
+	    -DKORV_BUILD_FUZZ=ON -DKORV_BUILD_APP=ON -DKORV_BUILD_TESTS=OFF -DKORV_BUILD_BENCH=OFF \
 	    -DKORV_SANITIZE=address,undefined
-	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target korv_fuzzers
 	@bash scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_RUNS)
 
 clean:

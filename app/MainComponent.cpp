@@ -5,6 +5,7 @@
 #include "CCompressedAudioSource.h"
 #include "FileBrowser.h"
 #include "Instrument.h"
+#include "InstrumentTransfer.h"
 #include "UserDialogs.h"
 
 #include <cmath>
@@ -553,6 +554,17 @@ bool MainComponent::openInstrumentFile (const juce::File& file)
         return false;
     }
 
+    // Refused whole rather than shown in part: a grid cut to what the editor can show would
+    // lose the rest at the next save.
+    juce::String tooLarge;
+    if (! InstrumentTransfer::fitsEditor (loaded, tooLarge))
+    {
+        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                                        "The file\n" + file.getFullPathName()
+                                            + "\ncannot be opened in the editor. " + tooLarge);
+        return false;
+    }
+
     stopAudition();
     loaded.MoveContentTo (*instrumentModel);
     fillDataFromInstrument (*instrumentModel);
@@ -605,53 +617,7 @@ void MainComponent::fileBrowserAnnounced()
 
 bool MainComponent::PrepareInstrumentForSave()
 {
-    auto& articulations = instrumentModel->articulations;
-    articulations.clear();
-    articulations.resize ((size_t) articulationStack->panels.size());
-
-    for (int i = 0; i < articulationStack->panels.size(); ++i)
-    {
-        auto* panel = articulationStack->panels[i];
-        auto& articulation = articulations[(size_t) i];
-
-        panel->RecalculateMinMaxVolules();
-        articulation.name = panel->articulationName.toStdString();
-        articulation.SetMinReleaseTime (panel->maxVeloMin);
-        articulation.SetMaxReleaseTime (panel->maxVeloMax);
-
-        const int n = panel->rows.size();
-        const float d = n > 1 ? (float) (n - 1) : 1.0f;
-        const float stepMin = (panel->maxVeloMin - panel->minVeloMin) / d;
-        const float stepMax = (panel->maxVeloMax - panel->minVeloMax) / d;
-
-        for (int j = 0; j < n; ++j)
-        {
-            auto* row = panel->rows[n - 1 - j];
-            if (j > 0 && row->velocity == 0.0f)
-            {
-                const bool proceed = UserDialogs::get().askYesNo (
-                    juce::MessageBoxIconType::WarningIcon, {},
-                    "You're about to save an instrument with zero layer velocity, proceed?", "Yes", "No");
-                if (! proceed)
-                    return false;
-            }
-
-            const auto layer = (unsigned long) j;
-            articulation.SetLayerVelocity (layer, (int) row->velocity);
-            articulation.SetLayerMinVolume (layer, row->minVolume);
-            articulation.SetLayerMaxVolume (layer, row->maxVolume);
-            articulation.SetMinReleaseTimeForLayer (layer, (float) j * stepMin + panel->minVeloMin);
-            articulation.SetMaxReleaseTimeForLayer (layer, (float) j * stepMax + panel->minVeloMax);
-
-            for (int k = 0; k < row->cells.size(); ++k)
-            {
-                const int waveIndex = row->cells[k]->waveIndex;
-                if (waveIndex != -1)
-                    articulation.AddWaveIdx ((unsigned long) waveIndex, layer, (unsigned long) k, 0);
-            }
-        }
-    }
-    return true;
+    return InstrumentTransfer::panelsToModel (articulationStack->panels, *instrumentModel);
 }
 
 void MainComponent::fillDataFromInstrument (CInstrument& instrument)
@@ -659,58 +625,18 @@ void MainComponent::fillDataFromInstrument (CInstrument& instrument)
     currentArticulation = nullptr;
     articulationStack->removeAllArticulations();
 
-    for (size_t i = 0; i < instrument.articulations.size(); ++i)
     {
-        auto& articulation = instrument.articulations[i];
-        const int layerCount = (int) articulation.layers.size();
-
-        buttonClicked (newArticulationButton);
-        auto* panel = articulationStack->panels[(int) i];
-        panel->rows.clear();
-        panel->velocityBoxes.clear();
-        panel->articulationName = juce::String (articulation.name);
-
-        // An articulation saved from a panel without rows has no layer to find a preset from.
-        if (layerCount > 0)
+        const Articulation::PresetWarningOnce warnOnce;
+        for (const auto& articulation : instrument.articulations)
         {
-            const auto* top = articulation.ReplyLayer ((unsigned long) layerCount - 1);
-            const auto* bottom = articulation.ReplyLayer (0);
-            panel->SetRvgPresetFromData (top->minReleaseTime, top->maxReleaseTime, bottom->minReleaseTime,
-                                         bottom->maxReleaseTime);
-        }
-
-        int columns = 0;
-        for (auto& layer : articulation.layers)
-            columns = juce::jmax (columns, (int) layer.ReplyMultyWavesCount());
-
-        panel->rowsBox->setValue ((float) layerCount, true);
-        panel->columnsBox->setValue ((float) columns, true);
-
-        for (int r = 0; r < layerCount; ++r)
-        {
-            panel->insertRow (r);
-            for (int k = 0; k < columns; ++k)
-                panel->rows[r]->addCell (r * columns + k);
-        }
-
-        for (int j = 0; j < layerCount; ++j)
-        {
-            auto* layer = articulation.ReplyLayer ((unsigned long) j);
-            const int row = layerCount - 1 - j;
-            panel->velocityBoxes[row]->setValue ((float) layer->minVelocity, true);
-            for (unsigned long k = 0; k < layer->ReplyMultyWavesCount(); ++k)
-            {
-                const auto index = layer->ReplyMultyWaveByNumber (k)->ReplyWaveDataIdxByNumber (0);
-                panel->fillCell (row, (int) k, {}, index == kEmptyWaveIdx ? -1 : (int) index);
-            }
+            articulationStack->addArticulation (this);
+            InstrumentTransfer::articulationToPanel (articulation, *articulationStack->panels.getLast());
         }
     }
 
     currentArticulation = articulationStack->panels.getLast();
     articulationList->updateContent();
     articulationList->selectRow (articulationList->getNumRows() - 1, false, true);
-    if (currentArticulation != nullptr)
-        currentArticulation->refreshGrid();
     articulationList->repaint();
     resized();
 }

@@ -154,7 +154,8 @@ void FileBrowser::setBrowserForEditor (bool forEditor)
     }
 
     // Instrument files are listed too, so that a double-click can open them.
-    filePattern = "*.wav;*.aiff;*.aif;*.kci";
+    // FLAC and Ogg too: JUCE reads them, and many real kits ship in them.
+    filePattern = "*.wav;*.aiff;*.aif;*.aifc;*.flac;*.ogg;*.kci";
     fileFilter = std::make_unique<juce::WildcardFileFilter> (filePattern, "*", "EditorSet");
     setMultipleSelectionEnabled (true);
     currentDirectory = "/";
@@ -335,7 +336,8 @@ const juce::Image* FileBrowser::iconForRow (int row) const
     const auto name = entries.getUnchecked (row)->getFileName();
     if (name.endsWith (".kci"))
         return &instrumentsIcon;
-    for (const char* ending : { ".wav", ".WAV", ".aif", ".AIF", ".aiff", ".AIFF" })
+    for (const char* ending : { ".wav", ".WAV", ".aif", ".AIF", ".aiff", ".AIFF", ".aifc", ".AIFC", ".flac", ".FLAC",
+                                ".ogg", ".OGG" })
         if (name.endsWith (ending))
             return &wavesIcon;
     return nullptr;

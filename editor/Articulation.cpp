@@ -28,6 +28,26 @@ juce::File& presetFileOverride()
     return file;
 }
 
+/** The preset file's parsed form, shared by every panel and read again only when the file
+    changes: an open of a thousand articulations once parsed it a thousand times. */
+struct PresetCache
+{
+    juce::File file;
+    juce::Time modified;
+    juce::int64 size = -1;
+    std::unique_ptr<juce::XmlElement> root;
+};
+
+PresetCache& presetCache()
+{
+    static PresetCache cache;
+    return cache;
+}
+
+/** Nesting depth of Articulation::PresetWarningOnce, and whether one has warned. */
+int presetWarningScopes = 0;
+bool presetWarningGiven = false;
+
 // Lower bound wins over the upper one: the panel always fills its viewport.
 int limitExtent (int lower, int upper, int value)
 {
@@ -174,6 +194,9 @@ void Articulation::resized()
 
 void Articulation::insertRow (int index)
 {
+    // ROWS cannot show more, and the next ROWS change would cut the extra rows off.
+    if (rows.size() >= kMaxRows)
+        return;
     index = juce::jlimit (0, rows.size(), index);
     const int y = index * rowHeight + gridTop;
 
@@ -198,10 +221,12 @@ void Articulation::insertRow (int index)
 
     numRows = rows.size();
     rowsBox->setValue ((float) numRows, false);
+    layersEdited();
 }
 
 void Articulation::deleteRow (int index)
 {
+    layersEdited();
     // An index outside the lists removes nothing, but the counts are still brought in step.
     rows.remove (index);
     velocityBoxes.remove (index);
@@ -343,9 +368,14 @@ void Articulation::changeListenerCallback (juce::ChangeBroadcaster* changedObjec
     // Box messages arrive late and may stand for several changes: read the current values.
     if (changedObject == rowsBox || changedObject == columnsBox)
     {
+        if ((int) rowsBox->value != numRows)
+            layersEdited();
+        if ((int) columnsBox->value != numColumns)
+            cellsEdited();
         resizeGrid ((int) rowsBox->value, (int) columnsBox->value);
         return;
     }
+    cellsEdited();
     updateAllRowsVelocities();
 }
 
@@ -359,6 +389,7 @@ void Articulation::buttonClicked (juce::Button* button)
     if (n <= 1)
         return;
 
+    cellsEdited();
     const int step = 127 / n;
     for (int i = n - 1; i >= 0; --i)
         velocityBoxes[i]->setValue ((float) ((n - 1 - i) * step), true);
@@ -427,8 +458,20 @@ void Articulation::RecalculateMinMaxVolules()
 //==============================================================================
 // Filling cells
 
+void Articulation::cellsEdited()
+{
+    keepsFileVolumes = false;
+}
+
+void Articulation::layersEdited()
+{
+    keepsFileVolumes = false;
+    keepsFileReleaseTimes = false;
+}
+
 void Articulation::fillCells (int startSlot, juce::String description, int waveIndex)
 {
+    cellsEdited();
     juce::StringArray tokens;
     tokens.addTokens (description, true);
 
@@ -449,19 +492,27 @@ void Articulation::fillCells (int startSlot, juce::String description, int waveI
     }
 
     // Several files fill consecutive cells, across and then down; the rest are dropped.
+    juce::StringArray refused;
     int slot = startSlot;
     for (const auto& token : tokens)
     {
         const auto text = token.trim().unquoted();
         if (auto* cell = cellAt (slot))
         {
-            if (waveIndex == -1)
-                cell->setCellInfos (text);
-            else
+            juce::String why;
+            if (waveIndex != -1)
                 cell->setCellInfoFromInstrument (waveIndex, text);
+            else if (! cell->setCellInfos (text, &why))
+                refused.add (juce::File (text).getFileName() + ": " + why);
         }
         ++slot;
     }
+
+    // One message for the whole drop, so that a folder of odd files is not a row of boxes.
+    if (! refused.isEmpty())
+        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                                        juce::String (refused.size() == 1 ? "This file was" : "These files were")
+                                            + " not put into the grid:\n\n" + refused.joinIntoString ("\n"));
 }
 
 void Articulation::fillCell (int row, int column, juce::String text, int waveIndex)
@@ -497,18 +548,44 @@ void Articulation::setPresetFileForTesting (const juce::File& file)
     presetFileOverride() = file;
 }
 
+Articulation::PresetWarningOnce::PresetWarningOnce()
+{
+    if (presetWarningScopes++ == 0)
+        presetWarningGiven = false;
+}
+
+Articulation::PresetWarningOnce::~PresetWarningOnce()
+{
+    --presetWarningScopes;
+}
+
 void Articulation::loadPresets()
 {
     const auto file = getPresetFile();
     if (! file.existsAsFile())
     {
+        if (presetWarningScopes > 0 && presetWarningGiven)
+            return;
+        presetWarningGiven = true;
         UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
                                         "Error! \n\rRVG_Ini.xml file not found! \n\rPlease contact support.");
         return;
     }
 
-    if (file.getSize() <= maxPresetFileBytes)
-        presetRoot = juce::XmlDocument (file).getDocumentElement (false);
+    auto& cache = presetCache();
+    const auto modified = file.getLastModificationTime();
+    const auto size = file.getSize();
+    if (cache.file != file || cache.modified != modified || cache.size != size)
+    {
+        cache.file = file;
+        cache.modified = modified;
+        cache.size = size;
+        cache.root.reset();
+        if (size <= maxPresetFileBytes)
+            cache.root = juce::XmlDocument (file).getDocumentElement (false);
+    }
+    if (cache.root != nullptr)
+        presetRoot = std::make_unique<juce::XmlElement> (*cache.root);
     if (presetRoot == nullptr)
     {
         std::cout << "error while reading RVG preset XML file !" << std::endl;
@@ -538,6 +615,7 @@ void Articulation::comboBoxChanged (juce::ComboBox* box)
     if (preset == nullptr)
         return;
 
+    keepsFileReleaseTimes = false;
     presetName = preset->getStringAttribute ("name");
     maxVeloMin = (float) preset->getDoubleAttribute ("value_maxVelo_min");
     maxVeloMax = (float) preset->getDoubleAttribute ("value_maxVelo_max");
@@ -566,6 +644,28 @@ void Articulation::SetRvgPresetFromData (float maxVeloMinValue, float maxVeloMax
         {
             // The selection's message copies the preset's values into the panel.
             presetCombo->setSelectedId (id, juce::sendNotificationAsync);
+            return;
+        }
+    }
+}
+
+void Articulation::selectPresetMatchingValues()
+{
+    presetCombo->setSelectedId (0, juce::dontSendNotification);
+    if (presetRoot == nullptr)
+        return;
+
+    for (int i = 0; i < presetCombo->getNumItems(); ++i)
+    {
+        const int id = presetCombo->getItemId (i);
+        const auto* preset = presetRoot->getChildElement (id - 1);
+        if (preset != nullptr && (float) preset->getDoubleAttribute ("value_minVelo_max") == minVeloMax
+            && (float) preset->getDoubleAttribute ("value_minVelo_min") == minVeloMin
+            && (float) preset->getDoubleAttribute ("value_maxVelo_max") == maxVeloMax
+            && (float) preset->getDoubleAttribute ("value_maxVelo_min") == maxVeloMin)
+        {
+            presetCombo->setSelectedId (id, juce::dontSendNotification);
+            presetName = preset->getStringAttribute ("name");
             return;
         }
     }

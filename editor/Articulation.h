@@ -19,6 +19,10 @@ class Articulation : public juce::Component,
                      public juce::ComboBox::Listener
 {
 public:
+    /** The most rows, and cells in a row, that the ROWS and COLUMNS boxes can show. */
+    static constexpr int kMaxRows = 127;
+    static constexpr int kMaxColumns = 127;
+
     explicit Articulation (MainComponent* mainComponent);
     ~Articulation() override;
 
@@ -42,11 +46,31 @@ public:
     void fillCell (int row, int column, juce::String text, int waveIndex);
     void SetRvgPresetFromData (float maxVeloMinValue, float maxVeloMaxValue, float minVeloMinValue,
                                float minVeloMaxValue);
+    /** Selects the preset entry whose four values equal the panel's, without changing them;
+        no entry is selected when none matches. */
+    void selectPresetMatchingValues();
+
+    /** A change that alters the rows' volumes (cells, columns, velocities): the volumes are
+        computed from the cells again at the next save. */
+    void cellsEdited();
+    /** A change of the layers themselves (rows added, removed or moved): volumes and release
+        times are both computed again at the next save. */
+    void layersEdited();
 
     /** The preset file that new panels read: "RVG_Ini.xml" in the folder holding the application. */
     static juce::File getPresetFile();
     /** For tests: new panels read `file` instead; an empty File restores the default place. */
     static void setPresetFileForTesting (const juce::File& file);
+
+    /** While one exists, the panels built meanwhile (an open of many articulations) tell the
+        user about a missing preset file at most once. */
+    struct PresetWarningOnce
+    {
+        PresetWarningOnce();
+        ~PresetWarningOnce();
+        PresetWarningOnce (const PresetWarningOnce&) = delete;
+        PresetWarningOnce& operator= (const PresetWarningOnce&) = delete;
+    };
 
     MainComponent* mainComponent = nullptr;
     juce::OwnedArray<ScrollBoxSlider> velocityBoxes;
@@ -63,6 +87,11 @@ public:
     float maxVeloMax = 1.0f;
     float minVeloMin = 0.3f;
     float minVeloMax = 0.5f;
+    /** Set when the panel was filled from a file and cleared by the edits above: until then a
+        save writes back the file's own layer volumes and release times, so that opening and
+        saving changes nothing. */
+    bool keepsFileVolumes = false;
+    bool keepsFileReleaseTimes = false;
     juce::String presetName;
     std::unique_ptr<juce::XmlElement> presetRoot;
     juce::ComponentAnimator animator;

@@ -20,7 +20,9 @@ void Instrument::addArticulation (juce::Component* h)
     viewport->setViewedComponent (panel, false);
     h->addAndMakeVisible (viewport);
     viewport->setBounds (200, 120, 570, 470);
-    resizeView (0, 0);
+    // Only the new panel needs fitting; walking every panel at each addition made opening
+    // N articulations cost N squared.
+    fitPanel (viewports.size() - 1);
     panel->articulationName = "Articulation " + juce::String (panels.size());
 }
 
@@ -50,12 +52,24 @@ void Instrument::resizeView (int, int)
 {
     if (host == nullptr)
         return;
-    const int w = host->getWidth();
-    const int h = host->getHeight();
     for (int i = 0; i < viewports.size(); ++i)
-    {
-        viewports[i]->setBounds (200, 120, w - 230, h - 157);
-        auto* panel = panels[i];
-        panel->setBounds (0, 0, panel->getWidth() + 8192, panel->getHeight() + 8192);
-    }
+        fitPanel (i);
+}
+
+void Instrument::fitPanel (int index)
+{
+    auto* viewport = viewports[index];
+    auto* panel = panels[index];
+    if (host == nullptr || viewport == nullptr || panel == nullptr)
+        return;
+
+    const auto area = juce::Rectangle<int> (200, 120, host->getWidth() - 230, host->getHeight() - 157);
+    if (viewport->getBounds() != area)
+        viewport->setBounds (area);
+    // The panel covers at least the viewport, so the grid can always scroll into view. It used
+    // to grow by 8192 px at every call, which overflowed int after enough additions.
+    const int width = juce::jmax (panel->getWidth(), area.getWidth());
+    const int height = juce::jmax (panel->getHeight(), area.getHeight());
+    if (width != panel->getWidth() || height != panel->getHeight())
+        panel->setSize (width, height);
 }

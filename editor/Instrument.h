@@ -22,6 +22,8 @@ public:
     void removeAllArticulations();
     void moveArticulation (int from, int to);
     void resizeView (int, int);
+    /** Puts viewport `index` on the host's articulation area and makes its panel cover it. */
+    void fitPanel (int index);
 
     juce::OwnedArray<Articulation> panels;
     juce::OwnedArray<juce::Viewport> viewports;

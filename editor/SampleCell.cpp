@@ -20,7 +20,6 @@ SampleCell::SampleCell (int slot, Articulation* o)
     : slotNumber (slot), owner (o)
 {
     setCellInfos ({});
-    startTimer (kFlashIntervalMs);
 }
 
 SampleCell::~SampleCell()
@@ -38,8 +37,9 @@ CInstrument* SampleCell::instrument() const
 //==============================================================================
 // Content
 
-void SampleCell::setCellInfos (const juce::String& path)
+bool SampleCell::setCellInfos (const juce::String& path, juce::String* refusal)
 {
+    bool used = true;
     if (path.isEmpty())
     {
         // The sample stays: a blank token (the browser's ".." row) only clears the text.
@@ -59,10 +59,24 @@ void SampleCell::setCellInfos (const juce::String& path)
             model->wavePool.SetDisplayName (index, juce::File (path).getFileNameWithoutExtension().toRawUTF8());
             updateDisplayText();
         }
+        else if (model != nullptr)
+        {
+            used = false;
+            if (refusal != nullptr)
+                *refusal = model->lastError.empty() ? juce::String ("it could not be read as a sample")
+                                                    : juce::String::fromUTF8 (model->lastError.c_str());
+        }
+    }
+    else
+    {
+        used = false;
+        if (refusal != nullptr)
+            *refusal = "it is not a file";
     }
 
     repaint();
     sendChangeMessage();
+    return used;
 }
 
 void SampleCell::setCellInfoFromInstrument (int index, const juce::String&)
@@ -146,7 +160,10 @@ void SampleCell::mouseDown (const juce::MouseEvent& e)
         }
     }
 
+    // The timer runs only while the cell flashes: JUCE moves every timer through its queue at
+    // each fire, so a permanent timer per cell made a large grid busy while idle.
     flashCountdown = kFlashTicks;
+    startTimer (kFlashIntervalMs);
     repaint();
 }
 
@@ -166,9 +183,10 @@ void SampleCell::mouseUp (const juce::MouseEvent&)
 
 void SampleCell::timerCallback()
 {
+    if (flashCountdown > 0)
+        --flashCountdown;
     if (flashCountdown <= 0)
-        return;
-    --flashCountdown;
+        stopTimer();
     repaint();
 }
 

@@ -18,7 +18,9 @@ public:
     SampleCell (int slotNumber, Articulation* owner);
     ~SampleCell() override;
 
-    void setCellInfos (const juce::String& path);
+    /** Fills the cell from the sample file at `path` (an empty path only clears the text).
+        False when a file was named but could not be used; `refusal` then says why. */
+    bool setCellInfos (const juce::String& path, juce::String* refusal = nullptr);
     void setCellInfoFromInstrument (int waveIndex, const juce::String& text);
     void CalcRMS();
     /** Rebuilds `displayText` from the pool's name of `waveIndex` and `level`,

@@ -53,7 +53,8 @@ void SampleRow::mouseDown (const juce::MouseEvent& e)
     dragging = false;
 
     juce::PopupMenu menu;
-    menu.addItem (kInsertRowItem, TRANS ("Insert Row"));
+    const bool roomForRow = owner == nullptr || owner->rows.size() < Articulation::kMaxRows;
+    menu.addItem (kInsertRowItem, TRANS ("Insert Row"), roomForRow);
     menu.addItem (kDeleteRowItem, TRANS ("Delete Row"));
     const int index = rowIndex;
     auto* panel = owner;
@@ -98,6 +99,8 @@ void SampleRow::mouseUp (const juce::MouseEvent&)
     if (owner == nullptr)
         return;
 
+    if (wasDragging && rowIndex != dropIndex && rowIndex != dropIndex - 1)
+        owner->layersEdited();
     // Removing the row first shifts the rows below it up by one.
     if (wasDragging && rowIndex > dropIndex)
         owner->rows.move (rowIndex, dropIndex);

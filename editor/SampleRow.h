@@ -34,6 +34,10 @@ public:
     float velocity = 0.0f;
     float minVolume = 0.0f;
     float maxVolume = 0.0f;
+    /** The release times of the layer this row was opened from; written back while the
+        panel's release values are still the file's (`Articulation::keepsFileReleaseTimes`). */
+    float minReleaseTime = 0.0f;
+    float maxReleaseTime = 0.0f;
 
     /** Menu item ids of the row menu. */
     static constexpr int kInsertRowItem = 1;

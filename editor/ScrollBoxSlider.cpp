@@ -1,5 +1,7 @@
 #include "ScrollBoxSlider.h"
 
+#include <cmath>
+
 namespace
 {
 // Windows builds have always asked for this (misspelt) face, which matches no installed font,
@@ -51,6 +53,10 @@ ScrollBoxSlider::~ScrollBoxSlider()
 
 void ScrollBoxSlider::setValue (float newValue, bool sendNotification)
 {
+    // NaN would pass both clamps below and reach a file as a garbage integer.
+    if (! std::isfinite (newValue))
+        return;
+
     value = newValue;
     if (minimum > value)
         value = minimum;
@@ -133,6 +139,7 @@ void ScrollBoxSlider::textEditorEscapeKeyPressed (juce::TextEditor&)
 void ScrollBoxSlider::textEditorReturnKeyPressed (juce::TextEditor&)
 {
     textEditor->setVisible (false);
+    // JUCE's parser reads "nan" and "inf" as numbers; setValue keeps the value on those.
     setValue (textEditor->getText().getFloatValue(), true);
 }
 

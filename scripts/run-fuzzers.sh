@@ -12,6 +12,8 @@ for harness in "$dir"/fuzz/fuzz_*; do
     mkdir -p "$corpus"
     seeds=()
     [ -d "fuzz/seeds-$name" ] && seeds+=("fuzz/seeds-$name")
+    # The transfer takes what the loader accepts: the loader's seeds are its seeds.
+    [ "$name" = fuzz_transfer ] && seeds+=("fuzz/seeds-fuzz_instrument_loader")
     echo "=== $name: $runs inputs"
     "$harness" -runs="$runs" -max_len=65536 "$corpus" "${seeds[@]}"
 done

@@ -207,9 +207,11 @@ bool CInstrument::ConvertInstrument (const char* path)
     serializer.putTag (eTagInstrumentStart);
     serializer.putDataLen (0);
 
-    // The rate of the stored waves; the pool holds them all at one rate, so sample 0 tells it
-    // (an empty pool answers with its empty dummy wave: 0).
-    serializer.putLongRecord (eTagSampleRate, (long) wavePool.ReplyWaveData (0)->sampleRate);
+    // The rate of the stored waves; the pool holds them all at one rate, so sample 0 tells it.
+    // Without a pool sample the pool's own rate is written: a rate of 0 is no audio rate, and the
+    // same instrument would otherwise be written differently depending on unused samples.
+    const uint32_t fileRate = poolSize > 0 ? wavePool.ReplyWaveData (0)->sampleRate : wavePool.sampleRate;
+    serializer.putLongRecord (eTagSampleRate, (long) fileRate);
     serializer.putLongRecord (eTagWavesCount, (long) storedCount);
     for (uint32_t i = 0; i < poolSize && serializer.writeOk(); ++i)
     {

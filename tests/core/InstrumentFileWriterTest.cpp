@@ -101,7 +101,8 @@ TEST (InstrumentFileWriter, EmptyInstrumentIs136Bytes)
     CInstrument instrument (44100);
     Saved saved (instrument);
     ASSERT_TRUE (saved.ok);
-    const auto expected = Writer().start().longRecord (eTagSampleRate, 0).longRecord (eTagWavesCount, 0)
+    // An instrument without samples still names an audio rate: the pool's.
+    const auto expected = Writer().start().longRecord (eTagSampleRate, 44100).longRecord (eTagWavesCount, 0)
                               .marker (eTagWavesEnd).marker (eTagInstrumentEnd).bytes;
     ASSERT_EQ (expected.size(), 136u);
     EXPECT_EQ (saved.bytes, expected);

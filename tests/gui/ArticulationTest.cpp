@@ -171,6 +171,18 @@ TEST_F (ArticulationTest, InsertedRowTakesTheMeanOfItsNeighbours)
     EXPECT_EQ (velocities (panel), (std::vector<float> { 93, 62, 46, 31, 0 }));
 }
 
+TEST_F (ArticulationTest, RowsStopAtWhatTheRowsBoxCanShow)
+{
+    panel.resizeGrid (Articulation::kMaxRows, 1);
+    panel.insertRow (3);
+    panel.refreshGrid();
+    expectConsistentGrid (panel, Articulation::kMaxRows, 1);
+    // The next ROWS change keeps every row: none was added past the box's maximum.
+    panel.columnsBox->setValue (2.0f, true);
+    GuiTest::pump (30);
+    EXPECT_EQ (panel.rows.size(), Articulation::kMaxRows);
+}
+
 TEST_F (ArticulationTest, RowInsertedAtTheTopForcesEveryBoxToZero)
 {
     panel.insertRow (0);

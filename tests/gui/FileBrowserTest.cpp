@@ -139,7 +139,8 @@ TEST_F (FileBrowserTest, RootHasNoParentRowAndOtherFoldersDo)
 
 TEST_F (FileBrowserTest, ListsFoldersThenKeptFilesInNaturalOrderWithIconsByCase)
 {
-    const juce::String files[] = { "a.wav",     "B.AIFF",    "c.Aif",    "notes.txt", ".hidden.wav", "kick10.wav",
+    const juce::String files[] = { "a.wav",     "B.AIFF",    "c.Aif",    "d.flac",    "E.OGG",       "f.aifc",
+                                   "notes.txt", ".hidden.wav", "kick10.wav",
                                    "Kick3.wav", "kick2.wav", "song.kci", "Lead.KCI",  "take.Wav",
                                    juce::CharPointer_UTF8 ("\xc3\x9c" "berton.wav") };
     for (const auto& name : files)
@@ -159,6 +160,7 @@ TEST_F (FileBrowserTest, ListsFoldersThenKeptFilesInNaturalOrderWithIconsByCase)
     const Row expected[] = {
         { "..", &browser.levelUpIcon },   { "Beta", &browser.folderIcon },   { "sub", &browser.folderIcon },
         { "a.wav", &browser.wavesIcon },  { "B.AIFF", &browser.wavesIcon },  { "c.Aif", nullptr },
+        { "d.flac", &browser.wavesIcon }, { "E.OGG", &browser.wavesIcon },   { "f.aifc", &browser.wavesIcon },
         { "kick2.wav", &browser.wavesIcon }, { "Kick3.wav", &browser.wavesIcon }, { "kick10.wav", &browser.wavesIcon },
         { "Lead.KCI", nullptr },          { "song.kci", &browser.instrumentsIcon }, { "take.Wav", nullptr },
         { "\xc3\x9c" "berton.wav", &browser.wavesIcon }, // letters beyond ASCII sort by code point
@@ -177,7 +179,7 @@ TEST_F (FileBrowserTest, ListsFoldersThenKeptFilesInNaturalOrderWithIconsByCase)
         EXPECT_EQ (browser.iconForRow (row), expected[row].icon);
     }
     // Every entry counts for the poll, the hidden ones and the skipped ones too.
-    EXPECT_EQ (browser.lastChildCount, 15);
+    EXPECT_EQ (browser.lastChildCount, 18);
 }
 
 TEST_F (FileBrowserTest, IconsAreTheEmbeddedPicturesAndRowsPaintThem)

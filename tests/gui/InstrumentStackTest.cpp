@@ -110,34 +110,35 @@ TEST_F (InstrumentStackTest, MoveSwapsPanelsAndViewports)
     }
 }
 
-TEST_F (InstrumentStackTest, ResizeViewFitsViewportsAndGrowsPanels)
+TEST_F (InstrumentStackTest, ResizeViewFitsViewportsAndPanelsCoverThem)
 {
     stack.resizeView (10, 10); // no host yet: nothing to fit
     EXPECT_EQ (stack.host, nullptr);
 
     stack.addArticulation (&host);
     stack.addArticulation (&host);
-    host.setSize (1000, 700);
+    host.setSize (1600, 1200);
 
-    std::vector<juce::Rectangle<int>> before;
-    for (auto* panel : stack.panels)
-        before.push_back (panel->getBounds());
-
-    // The arguments are not used: the stack measures its host.
-    stack.resizeView (1, 1);
-    for (int i = 0; i < 2; ++i)
+    // The arguments are not used: the stack measures its host. Fitting twice changes nothing:
+    // panels once grew by 8192 px at every call, until int overflowed.
+    for (int pass = 0; pass < 2; ++pass)
     {
-        SCOPED_TRACE (i);
-        EXPECT_EQ (stack.viewports[i]->getBounds(), juce::Rectangle<int> (200, 120, 1000 - 230, 700 - 157));
-        EXPECT_EQ (stack.panels[i]->getBounds(),
-                   juce::Rectangle<int> (0, 0, before[(size_t) i].getWidth() + 8192, before[(size_t) i].getHeight() + 8192));
+        stack.resizeView (1, 1);
+        for (int i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE (juce::String (pass) + "/" + juce::String (i));
+            EXPECT_EQ (stack.viewports[i]->getBounds(), juce::Rectangle<int> (200, 120, 1600 - 230, 1200 - 157));
+            EXPECT_EQ (stack.panels[i]->getBounds(), juce::Rectangle<int> (0, 0, 1600 - 230, 1200 - 157))
+                << "a small grid's panel covers the whole viewport";
+        }
     }
 
-    // Cumulative until the panel's next refresh sets its own size again.
+    // A grid larger than the viewport keeps its size, so it can scroll into view.
+    stack.panels[0]->resizeGrid (20, 12);
+    const auto gridSize = stack.panels[0]->getBounds();
+    ASSERT_GT (gridSize.getHeight(), 1200 - 157);
     stack.resizeView (1, 1);
-    EXPECT_EQ (stack.panels[0]->getWidth(), before[0].getWidth() + 2 * 8192);
-    stack.panels[0]->refreshGrid();
-    EXPECT_EQ (stack.panels[0]->getWidth(), 800 - 230) << "a panel without a main window fills the start-up viewport";
+    EXPECT_EQ (stack.panels[0]->getBounds(), gridSize);
 }
 
 TEST_F (InstrumentStackTest, DestroyingTheStackDeletesEverything)

@@ -113,6 +113,8 @@ TEST (SampleCellAudition, WithoutPlayOnClickAClickOnlyFlashesForAboutAQuarterSec
     auto& filled = host.cell (2);
     ASSERT_NE (filled.waveIndex, -1);
     GuiTest::pumpUntil ([&] { return filled.flashCountdown == 0; });
+    // An idle cell costs no timer; a grid of thousands of cells stays quiet.
+    EXPECT_FALSE (filled.isTimerRunning());
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     GuiTest::click (filled, { 30.0f, 20.0f });
@@ -125,6 +127,7 @@ TEST (SampleCellAudition, WithoutPlayOnClickAClickOnlyFlashesForAboutAQuarterSec
     EXPECT_TRUE (GuiTest::pumpUntil ([&] { return filled.flashCountdown < 8; }, 1000));
     EXPECT_GT (filled.flashCountdown, 0);
     ASSERT_TRUE (GuiTest::pumpUntil ([&] { return filled.flashCountdown == 0; }, 2000));
+    EXPECT_TRUE (GuiTest::pumpUntil ([&] { return ! filled.isTimerRunning(); }, 1000));
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
     EXPECT_GE (elapsed, 200.0);
     EXPECT_LT (elapsed, 1500.0);

@@ -114,14 +114,15 @@ TEST_F (SampleCellTest, BrowserDropOnAFilledCell)
         const char* name;
         juce::String description;
         Result result;
+        const char* toldAbout; // the file named in the drop's one message, or none
     };
     const Case cases[] = {
-        { "another sample replaces it", quoted (snare), Result::replaced },
-        { "a file the pool rejects empties it", quoted (text), Result::emptied },
-        { "the browser's \"..\" row blanks the text only", "\"\"", Result::textBlanked },
-        { "a folder changes nothing", quoted (subfolder), Result::unchanged },
-        { "a missing file changes nothing", quoted (folder.file ("gone.wav")), Result::unchanged },
-        { "a relative path changes nothing", "\"kick.wav\"", Result::unchanged },
+        { "another sample replaces it", quoted (snare), Result::replaced, nullptr },
+        { "a file the pool rejects empties it", quoted (text), Result::emptied, "x.wav" },
+        { "the browser's \"..\" row blanks the text only", "\"\"", Result::textBlanked, nullptr },
+        { "a folder changes nothing", quoted (subfolder), Result::unchanged, "sub" },
+        { "a missing file changes nothing", quoted (folder.file ("gone.wav")), Result::unchanged, "gone.wav" },
+        { "a relative path changes nothing", "\"kick.wav\"", Result::unchanged, "kick.wav" },
     };
 
     for (const auto& c : cases)
@@ -135,7 +136,15 @@ TEST_F (SampleCellTest, BrowserDropOnAFilledCell)
         const float kickLevel = target.level;
         ASSERT_TRUE (kickText.startsWith ("kick (Ampl:"));
 
+        const int messagesBefore = dialogs.count ("message");
         dropFromBrowser (target, c.description);
+        // A refused file is never just an empty cell: the user is told which and why.
+        EXPECT_EQ (dialogs.count ("message") - messagesBefore, c.toldAbout != nullptr ? 1 : 0);
+        if (c.toldAbout != nullptr && ! dialogs.calls.empty())
+        {
+            EXPECT_TRUE (dialogs.calls.back().message.contains (juce::String (c.toldAbout) + ": "))
+                << dialogs.calls.back().message;
+        }
 
         switch (c.result)
         {
@@ -162,6 +171,25 @@ TEST_F (SampleCellTest, BrowserDropOnAFilledCell)
     }
     // The same path is found again in the pool instead of being read twice.
     EXPECT_EQ (pool().wavesCount, 2u);
+}
+
+TEST_F (SampleCellTest, ADropWithRefusedFilesGivesOneMessageNamingThem)
+{
+    panel().resizeGrid (1, 3);
+    const auto good = writeWav ("good.wav", 4410, square (0.5f));
+    const auto bad1 = folder.file ("bad1.wav"), bad2 = folder.file ("bad2.flac");
+    ASSERT_TRUE (bad1.replaceWithText ("not a sound"));
+    ASSERT_TRUE (bad2.replaceWithText ("not a sound either"));
+
+    dropFromBrowser (cell (0), quoted (bad1) + " " + quoted (good) + " " + quoted (bad2));
+    EXPECT_EQ (cell (0).waveIndex, -1);
+    EXPECT_NE (cell (1).waveIndex, -1);
+    EXPECT_EQ (cell (2).waveIndex, -1);
+    ASSERT_EQ (dialogs.count ("message"), 1);
+    const auto& message = dialogs.calls.back().message;
+    EXPECT_TRUE (message.contains ("bad1.wav: ")) << message;
+    EXPECT_TRUE (message.contains ("bad2.flac: ")) << message;
+    EXPECT_FALSE (message.contains ("good.wav")) << message;
 }
 
 TEST_F (SampleCellTest, DropsFromOtherSourcesAreIgnored)

@@ -3,6 +3,7 @@
 #include "ScrollBoxSlider.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace
@@ -129,6 +130,27 @@ TEST_F (ScrollBoxSliderTest, TypedNumberIsParsedClampedAndAnnounced)
         EXPECT_FALSE (box.textEditor->isVisible());
         EXPECT_EQ (listener.lastSource, &box);
     }
+}
+
+TEST_F (ScrollBoxSliderTest, AnythingNotFiniteKeepsTheLastValue)
+{
+    // JUCE parses these as numbers; NaN passed every clamp and became a garbage velocity.
+    for (const char* typed : { "nan", "-nan", "inf", "-inf", "1e999" })
+    {
+        SCOPED_TRACE (typed);
+        box.setValue (64.0f, false);
+        GuiTest::doubleClick (box, boxCentre);
+        box.textEditor->insertTextAtCaret (typed);
+        pressKey (box, juce::KeyPress::returnKey);
+        GuiTest::pump (30);
+        EXPECT_FLOAT_EQ (box.value, 64.0f);
+        EXPECT_FALSE (box.textEditor->isVisible());
+    }
+    box.setValue (std::numeric_limits<float>::quiet_NaN(), true);
+    box.setValue (std::numeric_limits<float>::infinity(), true);
+    EXPECT_FLOAT_EQ (box.value, 64.0f);
+    GuiTest::pump (30);
+    EXPECT_EQ (listener.count, 0) << "a refused value announces nothing";
 }
 
 TEST_F (ScrollBoxSliderTest, TypedFractionStaysAndDragStepsFromIt)

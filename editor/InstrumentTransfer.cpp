@@ -1,0 +1,195 @@
+#include "InstrumentTransfer.h"
+
+#include "Articulation.h"
+#include "UserDialogs.h"
+
+#include <climits>
+
+namespace
+{
+juce::String nameOf (const CInstrumentArticulation& articulation, size_t index)
+{
+    const auto name = juce::String::fromUTF8 (articulation.name.c_str());
+    return name.isNotEmpty() ? "\"" + name + "\"" : "articulation " + juce::String ((juce::int64) index + 1);
+}
+
+size_t widestLayer (const CInstrumentArticulation& articulation)
+{
+    size_t columns = 0;
+    for (const auto& layer : articulation.layers)
+        columns = std::max (columns, (size_t) layer.ReplyMultyWavesCount());
+    return columns;
+}
+} // namespace
+
+bool InstrumentTransfer::fitsEditor (const CInstrument& model, juce::String& reason)
+{
+    const auto& articulations = model.articulations;
+    if (articulations.size() > kMaxArticulations)
+    {
+        reason = "It has " + juce::String ((juce::int64) articulations.size()) + " articulations; the editor shows at most "
+                 + juce::String ((juce::int64) kMaxArticulations) + ".";
+        return false;
+    }
+
+    size_t cells = 0;
+    for (size_t i = 0; i < articulations.size(); ++i)
+    {
+        const auto& articulation = articulations[i];
+        const size_t layers = articulation.layers.size();
+        const size_t columns = widestLayer (articulation);
+        if (layers > (size_t) Articulation::kMaxRows)
+        {
+            reason = "Its " + nameOf (articulation, i) + " has " + juce::String ((juce::int64) layers)
+                     + " velocity layers; the editor shows at most " + juce::String (Articulation::kMaxRows) + ".";
+            return false;
+        }
+        if (columns > (size_t) Articulation::kMaxColumns)
+        {
+            reason = "Its " + nameOf (articulation, i) + " has a layer of " + juce::String ((juce::int64) columns)
+                     + " samples; the editor shows at most " + juce::String (Articulation::kMaxColumns) + ".";
+            return false;
+        }
+        cells += layers * columns;
+    }
+    if (cells > kMaxCells)
+    {
+        reason = "Its grids have " + juce::String ((juce::int64) cells) + " cells in all; the editor shows at most "
+                 + juce::String ((juce::int64) kMaxCells) + ".";
+        return false;
+    }
+    return true;
+}
+
+bool InstrumentTransfer::panelsToModel (const juce::OwnedArray<Articulation>& panels, CInstrument& model)
+{
+    auto& articulations = model.articulations;
+    articulations.clear();
+    articulations.resize ((size_t) panels.size());
+
+    for (int i = 0; i < panels.size(); ++i)
+    {
+        auto* panel = panels[i];
+        auto& articulation = articulations[(size_t) i];
+
+        // The volumes come from the cells' levels, unless the panel still shows a file's layers
+        // untouched: then the file's own volumes are written back.
+        if (panel->keepsFileVolumes)
+        {
+            for (int r = 0; r < panel->rows.size(); ++r)
+                if (auto* box = panel->velocityBoxes[r])
+                    panel->rows[r]->velocity = box->value;
+        }
+        else
+        {
+            panel->RecalculateMinMaxVolules();
+        }
+
+        articulation.name = panel->articulationName.toStdString();
+        articulation.SetMinReleaseTime (panel->maxVeloMin);
+        articulation.SetMaxReleaseTime (panel->maxVeloMax);
+
+        const int n = panel->rows.size();
+        const float d = n > 1 ? (float) (n - 1) : 1.0f;
+        const float stepMin = (panel->maxVeloMin - panel->minVeloMin) / d;
+        const float stepMax = (panel->maxVeloMax - panel->minVeloMax) / d;
+
+        for (int j = 0; j < n; ++j)
+        {
+            auto* row = panel->rows[n - 1 - j];
+            if (j > 0 && row->velocity == 0.0f)
+            {
+                const bool proceed = UserDialogs::get().askYesNo (
+                    juce::MessageBoxIconType::WarningIcon, {},
+                    "You're about to save an instrument with zero layer velocity, proceed?", "Yes", "No");
+                if (! proceed)
+                    return false;
+            }
+
+            const auto layer = (unsigned long) j;
+            articulation.SetLayerVelocity (layer, (int) row->velocity);
+            articulation.SetLayerMinVolume (layer, row->minVolume);
+            articulation.SetLayerMaxVolume (layer, row->maxVolume);
+            if (panel->keepsFileReleaseTimes)
+            {
+                articulation.SetMinReleaseTimeForLayer (layer, row->minReleaseTime);
+                articulation.SetMaxReleaseTimeForLayer (layer, row->maxReleaseTime);
+            }
+            else
+            {
+                articulation.SetMinReleaseTimeForLayer (layer, (float) j * stepMin + panel->minVeloMin);
+                articulation.SetMaxReleaseTimeForLayer (layer, (float) j * stepMax + panel->minVeloMax);
+            }
+
+            // Every cell gets its slot, an empty one too, so the grid reopens with the columns it
+            // had rather than only up to the last filled cell.
+            for (int k = 0; k < row->cells.size(); ++k)
+            {
+                const int waveIndex = row->cells[k]->waveIndex;
+                const auto index = waveIndex < 0 ? (unsigned long) kEmptyWaveIdx : (unsigned long) waveIndex;
+                articulation.AddWaveIdx (index, layer, (unsigned long) k, 0);
+            }
+        }
+    }
+    return true;
+}
+
+void InstrumentTransfer::articulationToPanel (const CInstrumentArticulation& articulation, Articulation& panel)
+{
+    const int layerCount = juce::jmin ((int) articulation.layers.size(), Articulation::kMaxRows);
+    const int columns = juce::jmin ((int) widestLayer (articulation), Articulation::kMaxColumns);
+
+    panel.rows.clear();
+    panel.velocityBoxes.clear();
+    panel.numRows = 0;
+    panel.numColumns = 0;
+    panel.articulationName = juce::String::fromUTF8 (articulation.name.c_str());
+
+    // The release values are the file's: the articulation-wide pair is the top one, layer 0
+    // holds the bottom one. A matching preset is only selected, so that a user-edited preset
+    // file, or none at all, cannot change what the next save writes.
+    panel.maxVeloMin = articulation.ReplyMinReleaseTime();
+    panel.maxVeloMax = articulation.ReplyMaxReleaseTime();
+    if (layerCount > 0)
+    {
+        panel.minVeloMin = articulation.layers[0].minReleaseTime;
+        panel.minVeloMax = articulation.layers[0].maxReleaseTime;
+    }
+    panel.selectPresetMatchingValues();
+
+    // The counts are set here, not through the boxes' messages, which arrive later.
+    panel.rowsBox->setValue ((float) layerCount, false);
+    panel.columnsBox->setValue ((float) columns, false);
+    for (int r = 0; r < layerCount; ++r)
+    {
+        panel.insertRow (r);
+        for (int k = 0; k < columns; ++k)
+            panel.rows[r]->addCell (r * columns + k);
+    }
+    panel.numRows = layerCount;
+    panel.numColumns = columns;
+
+    for (int j = 0; j < layerCount; ++j)
+    {
+        const auto& layer = articulation.layers[(size_t) j];
+        const int rowIndex = layerCount - 1 - j;
+        auto* row = panel.rows[rowIndex];
+        panel.velocityBoxes[rowIndex]->setValue ((float) layer.minVelocity, false);
+        row->velocity = panel.velocityBoxes[rowIndex]->value;
+        row->minVolume = layer.minVolume;
+        row->maxVolume = layer.maxVolume;
+        row->minReleaseTime = layer.minReleaseTime;
+        row->maxReleaseTime = layer.maxReleaseTime;
+
+        const auto slots = juce::jmin ((int) layer.ReplyMultyWavesCount(), columns);
+        for (int k = 0; k < slots; ++k)
+        {
+            const auto index = layer.multyWaves[(size_t) k].ReplyWaveDataIdxByNumber (0);
+            panel.fillCell (rowIndex, k, {}, index == kEmptyWaveIdx || index > (unsigned long) INT_MAX ? -1 : (int) index);
+        }
+    }
+
+    panel.refreshGrid();
+    panel.keepsFileVolumes = true;
+    panel.keepsFileReleaseTimes = true;
+}

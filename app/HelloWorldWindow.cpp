@@ -20,5 +20,9 @@ HelloWorldWindow::HelloWorldWindow()
 
 void HelloWorldWindow::closeButtonPressed()
 {
-    juce::JUCEApplication::quit();
+    // The main component asks about unsaved work first.
+    if (auto* main = dynamic_cast<MainComponent*> (getContentComponent()))
+        main->requestQuit();
+    else
+        juce::JUCEApplication::quit();
 }

@@ -35,6 +35,14 @@ bool JUCEHelloWorldApplication::moreThanOneInstanceAllowed()
     return true;
 }
 
+void JUCEHelloWorldApplication::systemRequestedQuit()
+{
+    if (mainWindow != nullptr)
+        mainWindow->closeButtonPressed();
+    else
+        quit();
+}
+
 void JUCEHelloWorldApplication::anotherInstanceStarted (const juce::String&)
 {
 }

@@ -19,6 +19,9 @@ public:
     const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override;
     void anotherInstanceStarted (const juce::String& commandLine) override;
+    /** The system asks the program to end (log-out, the application menu's Quit): the window
+        asks about unsaved work first. */
+    void systemRequestedQuit() override;
 
     HelloWorldWindow* mainWindow = nullptr;
 };

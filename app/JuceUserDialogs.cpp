@@ -33,6 +33,18 @@ bool JuceUserDialogs::askOkCancel (juce::MessageBoxIconType icon, const juce::St
     return juce::AlertWindow::showOkCancelBox (icon, title, message);
 }
 
+UserDialogs::SaveChoice JuceUserDialogs::askSaveDiscardCancel (const juce::String& title, const juce::String& message)
+{
+    // 1 is the first button, 2 the second, 0 the third or a closed box.
+    const int answer = juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, title, message,
+                                                              "Save", "Discard", "Cancel", nullptr, nullptr);
+    if (answer == 1)
+        return SaveChoice::save;
+    if (answer == 2)
+        return SaveChoice::discard;
+    return SaveChoice::cancel;
+}
+
 bool JuceUserDialogs::chooseDirectory (const juce::String& title, const juce::File& initial,
                                        juce::File& result)
 {

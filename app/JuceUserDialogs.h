@@ -12,6 +12,7 @@ public:
                    const juce::String& yesText, const juce::String& noText) override;
     bool askOkCancel (juce::MessageBoxIconType icon, const juce::String& title,
                       const juce::String& message) override;
+    SaveChoice askSaveDiscardCancel (const juce::String& title, const juce::String& message) override;
     bool chooseDirectory (const juce::String& title, const juce::File& initial, juce::File& result) override;
     bool chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& pattern,
                            juce::File& result) override;

@@ -140,10 +140,17 @@ MainComponent::MainComponent()
     fileBrowser->SetCurrentDir (browserBasePath);
 
     articulationStack = new Instrument();
+    articulationStack->onPanelEdit = [this] { history.editHappened(); };
+    history.capture = [this] { return captureEditor(); };
+    history.restore = [this] (const EditHistory::Snapshot& snapshot) { restoreEditor (snapshot); };
     articulationList->instrument = articulationStack;
+    articulationList->onDeleteKey = [this] { confirmDeleteSelectedArticulation(); };
     articulationList->setModel (articulationList);
 
     volumeSlider->setPopupDisplayEnabled (true, false, volumeSlider);
+    // JUCE 7 turns Alt into velocity mode, where a click changes nothing; Alt-click must reach
+    // sliderValueChanged to reset the volume.
+    volumeSlider->setVelocityModeParameters (1.0, 1, 0.0, false);
     volumeSlider->setValue (1.0, juce::sendNotificationAsync);
 
     playButton->setClickingTogglesState (true);
@@ -167,6 +174,14 @@ MainComponent::MainComponent()
     moveDownButton->addListener (this);
 
     buttonClicked (newArticulationButton);
+    history.reset();
+
+    // Clicks on buttons leave the keyboard focus where it was, so the editor's shortcuts
+    // (Space above all) keep working after a click.
+    for (auto* child : getChildren())
+        if (dynamic_cast<juce::Button*> (child) != nullptr)
+            child->setWantsKeyboardFocus (false);
+    setWantsKeyboardFocus (true);
 }
 
 MainComponent::~MainComponent()
@@ -398,7 +413,7 @@ void MainComponent::applyDeviceSampleRate()
 void MainComponent::buttonClicked (juce::Button* button)
 {
     if (button == quitButton)
-        juce::JUCEApplication::quit();
+        requestQuit();
     else if (button == newArticulationButton)
         addArticulation();
     else if (button == deleteArticulationButton)
@@ -430,11 +445,7 @@ void MainComponent::buttonClicked (juce::Button* button)
     else if (button == openInstrumentButton)
         openInstrument();
     else if (button == newInstrumentButton)
-    {
-        currentArticulation = nullptr;
-        articulationStack->removeAllArticulations();
-        addArticulation();
-    }
+        newInstrument();
     else if (button == moveUpButton)
         moveSelectedArticulation (-1);
     else if (button == moveDownButton)
@@ -447,6 +458,17 @@ void MainComponent::addArticulation()
     currentArticulation = articulationStack->panels.getLast();
     articulationList->updateContent();
     articulationList->selectRow (articulationList->getNumRows() - 1, false, true);
+    history.editHappened();
+}
+
+void MainComponent::newInstrument()
+{
+    if (! confirmDiscardingChanges())
+        return;
+    currentArticulation = nullptr;
+    articulationStack->removeAllArticulations();
+    addArticulation();
+    history.reset();
 }
 
 void MainComponent::syncCurrentArticulation()
@@ -466,13 +488,12 @@ void MainComponent::deleteSelectedArticulation()
 
     if (articulationList->getSelectedRow() < 0)
         articulationList->selectRow (articulationStack->panels.size() - 1, false, true);
-    syncCurrentArticulation();
-
-    if (articulationList->getNumRows() == 0)
-    {
-        stopAudition();
-        instrumentModel->wavePool.ResetData();
-    }
+    // JUCE sends no selection message when the selected index is still valid: the list would
+    // highlight the next articulation while the old panel stayed in front.
+    articulationSelectionChanged();
+    // The pool keeps the samples of the deleted panel: an undo may bring them back, and a
+    // save writes only the samples that cells use.
+    history.editHappened();
 }
 
 void MainComponent::moveSelectedArticulation (int direction)
@@ -487,7 +508,8 @@ void MainComponent::moveSelectedArticulation (int direction)
     articulationStack->moveArticulation (row, target);
     articulationList->repaint();
     articulationList->selectRow (target, false, true);
-    syncCurrentArticulation();
+    articulationSelectionChanged();
+    history.editHappened();
 }
 
 void MainComponent::selectDirectory()
@@ -502,38 +524,51 @@ void MainComponent::selectDirectory()
         file->setValue ("BrowserBasePath", browserBasePath);
 }
 
-void MainComponent::saveInstrument()
+bool MainComponent::saveInstrument()
 {
+    history.commitPending();
     if (! PrepareInstrumentForSave())
-        return;
+        return false;
 
     juce::File chosen;
     if (! UserDialogs::get().chooseFileToSave ("Save Korvane Instrument as ", juce::File (browserBasePath),
                                                "*.kci", chosen))
-        return;
+        return false;
 
     juce::String path = chosen.getFullPathName();
     const bool nameExtended = ! chosen.getFileName().endsWith (".kci");
     if (nameExtended)
         path += ".kci";
 
+    // The chooser asked about the name as typed; the file it becomes may exist too.
+    const juce::File target (path);
+    if (nameExtended && target.exists()
+        && ! UserDialogs::get().askOkCancel (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                                             "\"" + target.getFileName() + "\" already exists.\nDo you want to replace it?"))
+        return false;
+
     // The writer replaces the target only with a complete file, so nothing is deleted first.
     if (! instrumentModel->ConvertInstrument (path.toRawUTF8()))
     {
+        const auto why = instrumentModel->lastError.empty() ? juce::String ("The folder may be read-only or the disk full.")
+                                                            : juce::String::fromUTF8 (instrumentModel->lastError.c_str());
         UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                        "The instrument could not be saved to\n" + path
-                                            + "\n\nThe folder may be read-only or the disk full.");
-        return;
+                                        "The instrument could not be saved to\n" + path + "\n\n" + why);
+        return false;
     }
 
     // The user confirmed overwriting the chosen file; with ".kci" appended, it is replaced
     // by the new file in spirit, and removed now that that file is safely written.
     if (nameExtended && chosen.existsAsFile())
         chosen.deleteFile();
+    history.markSaved();
+    return true;
 }
 
 void MainComponent::openInstrument()
 {
+    if (! confirmDiscardingChanges())
+        return;
     juce::File chosen;
     if (! UserDialogs::get().chooseFileToOpen ("Choose Korvane Instrument to Open", juce::File (browserBasePath),
                                                "*.kci", chosen))
@@ -548,9 +583,10 @@ bool MainComponent::openInstrumentFile (const juce::File& file)
     loaded.wavePool.sampleRate = instrumentModel->wavePool.sampleRate;
     if (! loaded.LoadCompressedInstrument (file.getFullPathName().toRawUTF8()))
     {
+        const auto why = loaded.lastError.empty() ? juce::String ("It is not a Korvane instrument or it is damaged.")
+                                                  : juce::String::fromUTF8 (loaded.lastError.c_str());
         UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                        "The file\n" + file.getFullPathName()
-                                            + "\ncould not be opened: it is not a Korvane instrument or it is damaged.");
+                                        "The file\n" + file.getFullPathName() + "\ncould not be opened.\n\n" + why);
         return false;
     }
 
@@ -568,6 +604,7 @@ bool MainComponent::openInstrumentFile (const juce::File& file)
     stopAudition();
     loaded.MoveContentTo (*instrumentModel);
     fillDataFromInstrument (*instrumentModel);
+    history.reset();
     return true;
 }
 
@@ -609,7 +646,11 @@ void MainComponent::fileBrowserAnnounced()
     }
 
     if (const auto* clicked = fileBrowser->getdoubleClickedFile(); clicked != nullptr && clicked->hasFileExtension (".kci"))
-        openInstrumentFile (*clicked);
+    {
+        const auto file = *clicked;
+        if (confirmDiscardingChanges())
+            openInstrumentFile (file);
+    }
 }
 
 //==============================================================================
@@ -639,4 +680,129 @@ void MainComponent::fillDataFromInstrument (CInstrument& instrument)
     articulationList->selectRow (articulationList->getNumRows() - 1, false, true);
     articulationList->repaint();
     resized();
+}
+
+//==============================================================================
+// The user's work: unsaved changes, undo and redo, shortcuts
+
+bool MainComponent::confirmDiscardingChanges()
+{
+    if (! history.hasUnsavedChanges())
+        return true;
+
+    switch (UserDialogs::get().askSaveDiscardCancel ("Instrument Editor", "Save changes to the instrument?"))
+    {
+        case UserDialogs::SaveChoice::save:
+            return saveInstrument();
+        case UserDialogs::SaveChoice::discard:
+            return true;
+        case UserDialogs::SaveChoice::cancel:
+            break;
+    }
+    return false;
+}
+
+void MainComponent::requestQuit()
+{
+    if (confirmDiscardingChanges())
+        juce::JUCEApplication::quit();
+}
+
+bool MainComponent::undoEdit()
+{
+    // The panels change under the audition's panel only through a rebuild, never the samples;
+    // the sound may go on.
+    return history.undo();
+}
+
+bool MainComponent::redoEdit()
+{
+    return history.redo();
+}
+
+EditHistory::Snapshot MainComponent::captureEditor() const
+{
+    EditHistory::Snapshot snapshot;
+    for (auto* panel : articulationStack->panels)
+        snapshot.panels.push_back (PanelState::capture (*panel));
+    snapshot.selected = articulationList->getSelectedRow();
+    return snapshot;
+}
+
+void MainComponent::restoreEditor (const EditHistory::Snapshot& snapshot)
+{
+    auto& panels = articulationStack->panels;
+    const Articulation::PresetWarningOnce warnOnce;
+    while (panels.size() > (int) snapshot.panels.size())
+    {
+        if (currentArticulation == panels.getLast())
+            currentArticulation = nullptr;
+        articulationStack->removeArticulation (panels.size() - 1);
+    }
+    while (panels.size() < (int) snapshot.panels.size())
+        articulationStack->addArticulation (this);
+
+    // Only the panels that differ are rebuilt: an undo in a large instrument stays quick.
+    for (int i = 0; i < panels.size(); ++i)
+        if (PanelState::capture (*panels[i]) != snapshot.panels[(size_t) i])
+            snapshot.panels[(size_t) i].applyTo (*panels[i]);
+
+    articulationList->updateContent();
+    const int selected = juce::jlimit (-1, panels.size() - 1, snapshot.selected);
+    if (selected >= 0)
+        articulationList->selectRow (selected, false, true);
+    else
+        articulationList->deselectAllRows();
+    articulationSelectionChanged();
+    articulationList->repaint();
+}
+
+void MainComponent::emptySelectedCell()
+{
+    if (currentArticulation == nullptr || currentArticulation->selectedSlot < 0)
+        return;
+    currentArticulation->fillCells (currentArticulation->selectedSlot, {}, -1);
+}
+
+void MainComponent::confirmDeleteSelectedArticulation()
+{
+    const int row = articulationList->getSelectedRow();
+    auto* panel = articulationStack->panels[row];
+    if (panel == nullptr)
+        return;
+    if (UserDialogs::get().askOkCancel (juce::MessageBoxIconType::QuestionIcon, "Instrument Editor",
+                                        "Delete the articulation \"" + panel->articulationName + "\"?"))
+        deleteSelectedArticulation();
+}
+
+bool MainComponent::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    const bool command = mods.isCommandDown();
+    const int code = key.getKeyCode();
+    const bool letter = code < 128 && juce::CharacterFunctions::isLetter ((juce::juce_wchar) code);
+    const auto upper = letter ? juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code) : (juce::juce_wchar) code;
+
+    if (command && upper == 'Z' && ! mods.isShiftDown())
+        return undoEdit() || true;
+    if (command && (upper == 'Y' || (upper == 'Z' && mods.isShiftDown())))
+        return redoEdit() || true;
+    if (command && upper == 'S')
+        return saveInstrument() || true;
+    if (command && upper == 'O')
+    {
+        openInstrument();
+        return true;
+    }
+    if (! command && code == juce::KeyPress::spaceKey)
+    {
+        playButton->setToggleState (! playButton->getToggleState(), juce::sendNotificationSync);
+        return true;
+    }
+    if (! command && (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey))
+    {
+        emptySelectedCell();
+        return true;
+    }
+    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioDemoSetupPage.h"
+#include "EditHistory.h"
 #include "InstrumentData.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -33,6 +34,7 @@ public:
     void timerCallback() override;
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     // Audition (the player runs on the audio thread; everything here on the message thread)
     void loadFileIntoTransport (const juce::File& file);
@@ -46,6 +48,15 @@ public:
     // Transfer between the panels and the model
     bool PrepareInstrumentForSave();
     void fillDataFromInstrument (CInstrument& instrument);
+
+    /** Asks "Save changes to the instrument?" when there are unsaved changes. True when the
+        caller may go on: nothing to save, saved, or discarded; false for Cancel or a failed save. */
+    bool confirmDiscardingChanges();
+    /** Quit and the window's close button: ends the program once the user's work is safe. */
+    void requestQuit();
+    /** Undo and redo of the user's edits; false when there was nothing to undo or redo. */
+    bool undoEdit();
+    bool redoEdit();
 
     /** Hands the device's rate to the model, converting pooled samples when it changed.
         A rate of 0 (no device could be opened) keeps the model's rate. */
@@ -85,14 +96,23 @@ public:
     juce::TextButton* openInstrumentButton = nullptr;
     juce::TextButton* newInstrumentButton = nullptr;
     juce::String browserBasePath { "/" };
+    EditHistory history;
 
 private:
     void addArticulation();
     void deleteSelectedArticulation();
     void moveSelectedArticulation (int direction);
     void selectDirectory();
-    void saveInstrument();
+    /** True when the instrument was written. */
+    bool saveInstrument();
     void openInstrument();
+    void newInstrument();
+    EditHistory::Snapshot captureEditor() const;
+    void restoreEditor (const EditHistory::Snapshot& snapshot);
+    /** Empties the cell last clicked in the shown articulation. */
+    void emptySelectedCell();
+    /** Asks, then deletes the articulation selected in the list. */
+    void confirmDeleteSelectedArticulation();
     /** Loads a ".kci" into a separate model and takes it over only when the load succeeded;
         returns false (the editor and model untouched) otherwise. */
     bool openInstrumentFile (const juce::File& file);

@@ -23,6 +23,11 @@ public:
     virtual bool askOkCancel (juce::MessageBoxIconType icon, const juce::String& title,
                               const juce::String& message) = 0;
 
+    /** The answers of askSaveDiscardCancel; closing the box is Cancel. */
+    enum class SaveChoice { save, discard, cancel };
+    /** Asks whether to save changes first, with the buttons "Save", "Discard" and "Cancel". */
+    virtual SaveChoice askSaveDiscardCancel (const juce::String& title, const juce::String& message) = 0;
+
     /** Each chooser returns false when the user cancels, else sets `result`. */
     virtual bool chooseDirectory (const juce::String& title, const juce::File& initial,
                                   juce::File& result) = 0;

@@ -6,33 +6,12 @@
 #include "InstrumentTransfer.h"
 #include "MainComponent.h"
 #include "TestAudioFiles.h"
-#include "UserDialogs.h"
+#include "SilentDialogs.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-/** Answers nothing and shows nothing: a benchmark must never wait on a modal box. */
-struct SilentDialogs : UserDialogs
-{
-    void showMessage (juce::MessageBoxIconType, const juce::String&, const juce::String&) override {}
-    bool askYesNo (juce::MessageBoxIconType, const juce::String&, const juce::String&, const juce::String&,
-                   const juce::String&) override
-    {
-        return true;
-    }
-    bool askOkCancel (juce::MessageBoxIconType, const juce::String&, const juce::String&) override { return true; }
-    bool chooseDirectory (const juce::String&, const juce::File&, juce::File&) override { return false; }
-    bool chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, juce::File&) override
-    {
-        return false;
-    }
-    bool chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&, juce::File&) override
-    {
-        return false;
-    }
-    void showModalDialog (const juce::String&, juce::Component&, juce::Component*, juce::Colour) override {}
-};
 
 struct TransferSetup
 {

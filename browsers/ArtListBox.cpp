@@ -102,7 +102,17 @@ void ArtListBox::labelTextChanged (juce::Label* label)
     const int index = instrument->panels.indexOf (dynamic_cast<Articulation*> (renamingPanel.getComponent()));
     if (index < 0)
         return;
-    instrument->panels.getUnchecked (index)->articulationName = renameLabel->getText();
+    auto* panel = instrument->panels.getUnchecked (index);
+    if (panel->articulationName == renameLabel->getText())
+        return;
+    panel->articulationName = renameLabel->getText();
+    panel->nameEdited();
+}
+
+void ArtListBox::deleteKeyPressed (int)
+{
+    if (onDeleteKey)
+        onDeleteKey();
 }
 
 juce::var ArtListBox::getDragSourceDescription (const juce::SparseSet<int>& rows)

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class Instrument;
 
 /** The list of articulation names; selecting a row brings its panel to the front,
@@ -23,6 +25,8 @@ public:
     /** The panel's name, for accessibility clients. */
     juce::String getNameForRow (int row) override;
     void labelTextChanged (juce::Label*) override;
+    /** Delete or Backspace in the list: the owner asks before deleting the articulation. */
+    void deleteKeyPressed (int lastRowSelected) override;
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override {}
     void mouseUp (const juce::MouseEvent&) override {}
@@ -31,6 +35,7 @@ public:
     juce::ChangeListener* changeListener = nullptr;
     juce::Label* renameLabel = nullptr;
     int renamingRow = -1;
+    std::function<void()> onDeleteKey;
 
 private:
     juce::String nameOfRow (int row) const;

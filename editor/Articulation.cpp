@@ -461,12 +461,22 @@ void Articulation::RecalculateMinMaxVolules()
 void Articulation::cellsEdited()
 {
     keepsFileVolumes = false;
+    if (onEdit)
+        onEdit();
 }
 
 void Articulation::layersEdited()
 {
     keepsFileVolumes = false;
     keepsFileReleaseTimes = false;
+    if (onEdit)
+        onEdit();
+}
+
+void Articulation::nameEdited()
+{
+    if (onEdit)
+        onEdit();
 }
 
 void Articulation::fillCells (int startSlot, juce::String description, int waveIndex)
@@ -616,6 +626,8 @@ void Articulation::comboBoxChanged (juce::ComboBox* box)
         return;
 
     keepsFileReleaseTimes = false;
+    if (onEdit)
+        onEdit();
     presetName = preset->getStringAttribute ("name");
     maxVeloMin = (float) preset->getDoubleAttribute ("value_maxVelo_min");
     maxVeloMax = (float) preset->getDoubleAttribute ("value_maxVelo_max");

@@ -4,6 +4,7 @@
 #include "ScrollBoxSlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 #include <memory>
 
 class MainComponent;
@@ -56,6 +57,11 @@ public:
     /** A change of the layers themselves (rows added, removed or moved): volumes and release
         times are both computed again at the next save. */
     void layersEdited();
+    /** The user renamed the articulation. */
+    void nameEdited();
+
+    /** Called after every edit above (and a preset choice), for the undo history. */
+    std::function<void()> onEdit;
 
     /** The preset file that new panels read: "RVG_Ini.xml" in the folder holding the application. */
     static juce::File getPresetFile();
@@ -83,6 +89,8 @@ public:
     int rowMargin = 10;
     int boxHeight = 20;
     float velocityFactor = 1.0f;
+    /** The slot of the cell clicked last, which the Delete key empties; -1 for none. */
+    int selectedSlot = -1;
     float maxVeloMin = 0.3f;
     float maxVeloMax = 1.0f;
     float minVeloMin = 0.3f;

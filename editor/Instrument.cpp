@@ -15,6 +15,7 @@ void Instrument::addArticulation (juce::Component* h)
 
     host = h;
     auto* panel = panels.add (new Articulation (dynamic_cast<MainComponent*> (h)));
+    panel->onEdit = onPanelEdit;
     auto* viewport = viewports.add (new juce::Viewport (juce::String()));
     // The stack owns its panels; the viewport only shows one.
     viewport->setViewedComponent (panel, false);

@@ -28,4 +28,6 @@ public:
     juce::OwnedArray<Articulation> panels;
     juce::OwnedArray<juce::Viewport> viewports;
     juce::Component* host = nullptr;
+    /** Given to every panel the stack creates, to hear of its edits. */
+    std::function<void()> onPanelEdit;
 };

@@ -160,6 +160,12 @@ void SampleCell::mouseDown (const juce::MouseEvent& e)
         }
     }
 
+    if (owner != nullptr)
+    {
+        owner->selectedSlot = slotNumber;
+        owner->repaint();
+    }
+
     // The timer runs only while the cell flashes: JUCE moves every timer through its queue at
     // each fire, so a permanent timer per cell made a large grid busy while idle.
     flashCountdown = kFlashTicks;
@@ -286,6 +292,12 @@ void SampleCell::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colours::red);
         g.drawRect (getLocalBounds(), 3);
+    }
+
+    if (owner != nullptr && owner->selectedSlot == slotNumber && flashCountdown <= 0)
+    {
+        g.setColour (juce::Colours::darkblue);
+        g.drawRect (getLocalBounds(), 2);
     }
 
     if (flashCountdown > 0)

@@ -5,7 +5,7 @@
 #include "Articulation.h"
 #include "InstrumentData.h"
 #include "InstrumentTransfer.h"
-#include "UserDialogs.h"
+#include "SilentDialogs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,27 +21,6 @@ void check (bool condition)
         std::abort();
 }
 
-/** Says yes to every question and shows nothing: a fuzzer cannot answer a modal box. */
-struct SilentDialogs : UserDialogs
-{
-    void showMessage (juce::MessageBoxIconType, const juce::String&, const juce::String&) override {}
-    bool askYesNo (juce::MessageBoxIconType, const juce::String&, const juce::String&, const juce::String&,
-                   const juce::String&) override
-    {
-        return true;
-    }
-    bool askOkCancel (juce::MessageBoxIconType, const juce::String&, const juce::String&) override { return true; }
-    bool chooseDirectory (const juce::String&, const juce::File&, juce::File&) override { return false; }
-    bool chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, juce::File&) override
-    {
-        return false;
-    }
-    bool chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&, juce::File&) override
-    {
-        return false;
-    }
-    void showModalDialog (const juce::String&, juce::Component&, juce::Component*, juce::Colour) override {}
-};
 
 struct Environment
 {

@@ -326,6 +326,7 @@ TEST (InstrumentTransfer, InstrumentsBeyondTheEditorAreRefusedWhole)
 
         Editor editor;
         editor.panel (0).articulationName = "Unsaved work";
+        editor.dialogs.saveChoices.push_back (UserDialogs::SaveChoice::discard);
         EXPECT_FALSE (editor.open (file));
         ASSERT_FALSE (editor.dialogs.calls.empty());
         EXPECT_TRUE (editor.dialogs.calls.back().message.contains (c.words)) << editor.dialogs.calls.back().message;

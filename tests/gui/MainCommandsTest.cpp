@@ -300,6 +300,7 @@ TEST (MainCommands, AFailedOpenLeavesEverythingAsItWas)
     for (int viaBrowser = 0; viaBrowser < 2; ++viaBrowser)
     {
         SCOPED_TRACE (viaBrowser);
+        editor.dialogs.saveChoices.push_back (UserDialogs::SaveChoice::discard);
         if (viaBrowser == 0)
             editor.open (damaged);
         else
@@ -339,7 +340,8 @@ TEST (MainCommands, DeleteArticulations)
     EXPECT_EQ (editor.stack().panels.size(), 2);
     EXPECT_TRUE (editor.stack().panels.contains (editor.main->currentArticulation));
 
-    // The last articulation takes the pool's samples with it.
+    // The pool keeps its samples: an undo may bring the articulations back, and a save
+    // writes only the samples that cells use.
     editor.pooled (writeTone (folder, "x.wav", 500.0));
     while (editor.stack().panels.size() > 0)
     {
@@ -347,7 +349,7 @@ TEST (MainCommands, DeleteArticulations)
         editor.main->buttonClicked (editor.main->deleteArticulationButton);
     }
     EXPECT_EQ (editor.main->currentArticulation, nullptr);
-    EXPECT_EQ (editor.main->instrumentModel->wavePool.wavesCount, 0u);
+    EXPECT_EQ (editor.main->instrumentModel->wavePool.wavesCount, 1u);
     GuiTest::pump (50);
     editor.main->resized(); // lays out with no panel at all
 }
@@ -382,6 +384,7 @@ TEST (MainCommands, NewInstrumentKeepsThePool)
     Editor editor;
     editor.pooled (writeTone (folder, "p.wav", 600.0));
     editor.main->buttonClicked (editor.main->newArticulationButton);
+    editor.dialogs.saveChoices.push_back (UserDialogs::SaveChoice::discard);
     editor.main->buttonClicked (editor.main->newInstrumentButton);
     EXPECT_EQ (editor.stack().panels.size(), 1);
     EXPECT_EQ (editor.panel (0).articulationName, "Articulation 1");

@@ -48,6 +48,16 @@ bool ScriptedDialogs::askYesNo (juce::MessageBoxIconType, const juce::String& ti
     return nextAnswer();
 }
 
+UserDialogs::SaveChoice ScriptedDialogs::askSaveDiscardCancel (const juce::String& title, const juce::String& message)
+{
+    calls.push_back ({ "savechanges", title, message });
+    if (saveChoices.empty())
+        return SaveChoice::cancel;
+    const auto choice = saveChoices.front();
+    saveChoices.pop_front();
+    return choice;
+}
+
 bool ScriptedDialogs::askOkCancel (juce::MessageBoxIconType, const juce::String& title, const juce::String& message)
 {
     calls.push_back ({ "okcancel", title, message });

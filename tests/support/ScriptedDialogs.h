@@ -15,7 +15,7 @@ class ScriptedDialogs : public UserDialogs
 public:
     struct Call
     {
-        juce::String kind; // "message", "yesno", "okcancel", "directory", "save", "open", "dialog"
+        juce::String kind; // "message", "yesno", "okcancel", "savechanges", "directory", "save", "open", "dialog"
         juce::String title;
         juce::String message;
     };
@@ -26,6 +26,7 @@ public:
     std::vector<Call> calls;
     std::deque<bool> answers;      // for yes/no and OK/cancel boxes
     std::deque<juce::File> files;  // for the three choosers
+    std::deque<SaveChoice> saveChoices; // for save/discard/cancel questions
     /** Runs while a modal dialog would be open (for instance to change the device). */
     std::function<void (juce::Component&)> onDialog;
 
@@ -35,6 +36,7 @@ public:
     bool askYesNo (juce::MessageBoxIconType, const juce::String& title, const juce::String& message,
                    const juce::String&, const juce::String&) override;
     bool askOkCancel (juce::MessageBoxIconType, const juce::String& title, const juce::String& message) override;
+    SaveChoice askSaveDiscardCancel (const juce::String& title, const juce::String& message) override;
     bool chooseDirectory (const juce::String& title, const juce::File&, juce::File& result) override;
     bool chooseFileToSave (const juce::String& title, const juce::File&, const juce::String&, juce::File& result) override;
     bool chooseFileToOpen (const juce::String& title, const juce::File&, const juce::String&, juce::File& result) override;

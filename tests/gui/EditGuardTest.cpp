@@ -1,0 +1,401 @@
+// The user's work is guarded: unsaved changes are asked about, every edit can be undone and
+// redone, the shortcuts work, and the list, the shown panel and the current articulation agree.
+#include "ArtListBox.h"
+#include "Articulation.h"
+#include "FileBrowser.h"
+#include "GuiTestHelpers.h"
+#include "Instrument.h"
+#include "MainComponent.h"
+#include "ScriptedDialogs.h"
+#include "TestAudioFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using TestAudioFiles::TempFolder;
+using SaveChoice = UserDialogs::SaveChoice;
+
+struct Editor
+{
+    ScriptedDialogs dialogs;
+    TempFolder folder;
+    std::unique_ptr<MainComponent> main = std::make_unique<MainComponent>();
+
+    Instrument& stack() { return *main->articulationStack; }
+    Articulation& panel (int i) { return *stack().panels[i]; }
+    int panels() { return stack().panels.size(); }
+    int asked() { return dialogs.count ("savechanges"); }
+
+    juce::File tone (const juce::String& name, double frequency = 440.0)
+    {
+        auto file = folder.file (name);
+        if (! file.existsAsFile())
+            TestAudioFiles::write (file, "wav", 44100.0, 1, 16, 2205, TestAudioFiles::sine (frequency, 44100.0));
+        return file;
+    }
+
+    /** A drop from the browser, as the user makes it. */
+    void drop (int slot, const juce::StringArray& names)
+    {
+        juce::StringArray quoted;
+        for (const auto& name : names)
+            quoted.add (tone (name).getFullPathName().quoted());
+        auto& p = *main->currentArticulation;
+        auto* cell = p.rows[slot / p.numColumns]->cells[slot % p.numColumns];
+        cell->itemDropped ({ quoted.joinIntoString (" "), main->fileBrowser, { 5, 5 } });
+    }
+
+    int wave (int slot)
+    {
+        auto& p = *main->currentArticulation;
+        return p.rows[slot / p.numColumns]->cells[slot % p.numColumns]->waveIndex;
+    }
+
+    bool press (int key, juce::ModifierKeys mods = {})
+    {
+        return main->keyPressed (juce::KeyPress (key, mods, 0));
+    }
+
+    /** The list's selection, the panel in front and the current articulation name one panel. */
+    void expectInStep (int row)
+    {
+        EXPECT_EQ (main->articulationList->getSelectedRow(), row);
+        ASSERT_TRUE (juce::isPositiveAndBelow (row, panels()));
+        EXPECT_EQ (main->currentArticulation, &panel (row));
+        auto* front = stack().viewports[row];
+        EXPECT_TRUE (front->isVisible());
+        const int frontIndex = main->getIndexOfChildComponent (front);
+        for (int i = 0; i < panels(); ++i)
+        {
+            if (i == row || ! stack().viewports[i]->isVisible())
+                continue;
+            EXPECT_LT (main->getIndexOfChildComponent (stack().viewports[i]), frontIndex) << "panel " << i;
+        }
+    }
+};
+
+const auto command = juce::ModifierKeys::commandModifier;
+} // namespace
+
+TEST (EditGuard, ActionsThatReplaceTheInstrumentAskAboutUnsavedChanges)
+{
+    struct Action
+    {
+        const char* name;
+        std::function<void (Editor&, const juce::File& kci)> run;
+        std::function<bool (Editor&)> replaced; // did the action replace the instrument?
+    };
+    const Action actions[] = {
+        { "New Instrument", [] (Editor& e, const juce::File&) { e.main->buttonClicked (e.main->newInstrumentButton); },
+          [] (Editor& e) { return e.panels() == 1 && e.wave (0) == -1; } },
+        { "Open Instrument",
+          [] (Editor& e, const juce::File& kci) {
+              e.dialogs.files.push_back (kci);
+              e.main->buttonClicked (e.main->openInstrumentButton);
+          },
+          [] (Editor& e) { return e.panels() == 1 && e.panel (0).articulationName == "On disk"; } },
+        { "double-click on a .kci",
+          [] (Editor& e, const juce::File& kci) {
+              // What the browser announces after a double-click on the file's row.
+              e.main->fileBrowser->doubleClickedFile = std::make_unique<juce::File> (kci);
+              e.main->fileBrowser->selectedFile.reset();
+              e.main->changeListenerCallback (e.main->fileBrowser);
+              GuiTest::pump (30);
+          },
+          [] (Editor& e) { return e.panels() == 1 && e.panel (0).articulationName == "On disk"; } },
+    };
+
+    for (const auto& action : actions)
+    {
+        SCOPED_TRACE (action.name);
+        for (auto answer : { SaveChoice::cancel, SaveChoice::discard, SaveChoice::save })
+        {
+            SCOPED_TRACE ((int) answer);
+            Editor editor;
+            auto kci = editor.folder.file ("disk.kci");
+            {
+                CInstrument model (44100);
+                model.articulations.resize (1);
+                model.articulations[0].name = "On disk";
+                ASSERT_TRUE (model.ConvertInstrument (kci.getFullPathName().toRawUTF8()));
+            }
+
+            // Nothing changed yet: no question.
+            editor.dialogs.files.push_back (kci);
+            action.run (editor, kci);
+            EXPECT_EQ (editor.asked(), 0);
+            editor.main->buttonClicked (editor.main->newInstrumentButton);
+
+            editor.drop (0, { "kick.wav" });
+            ASSERT_NE (editor.wave (0), -1);
+            editor.dialogs.saveChoices.push_back (answer);
+            const auto savedTo = editor.folder.file ("work.kci");
+            if (answer == SaveChoice::save)
+                editor.dialogs.files.push_front (savedTo);
+            action.run (editor, kci);
+            EXPECT_EQ (editor.asked(), 1);
+            const auto question = std::find_if (editor.dialogs.calls.begin(), editor.dialogs.calls.end(),
+                                                [] (const auto& call) { return call.kind == "savechanges"; });
+            ASSERT_NE (question, editor.dialogs.calls.end());
+            EXPECT_EQ (question->message, "Save changes to the instrument?");
+            if (answer == SaveChoice::cancel)
+            {
+                EXPECT_FALSE (action.replaced (editor)) << "Cancel leaves everything as it was";
+                EXPECT_NE (editor.wave (0), -1);
+            }
+            else
+            {
+                EXPECT_TRUE (action.replaced (editor));
+            }
+            EXPECT_EQ (savedTo.existsAsFile(), answer == SaveChoice::save);
+        }
+    }
+}
+
+TEST (EditGuard, ASaveThatIsCancelledOrFailsAbortsTheAction)
+{
+    Editor editor;
+    editor.drop (0, { "kick.wav" });
+    // Save chosen, then the save chooser cancelled: the instrument stays.
+    editor.dialogs.saveChoices.push_back (SaveChoice::save);
+    editor.main->buttonClicked (editor.main->newInstrumentButton);
+    EXPECT_NE (editor.wave (0), -1);
+
+    // Save chosen into a folder that does not exist: the failure is told, the instrument stays.
+    editor.dialogs.saveChoices.push_back (SaveChoice::save);
+    editor.dialogs.files.push_back (editor.folder.file ("missing/folder/x.kci"));
+    editor.main->buttonClicked (editor.main->newInstrumentButton);
+    EXPECT_NE (editor.wave (0), -1);
+    EXPECT_EQ (editor.dialogs.count ("message"), 1);
+
+    // Quit asks too; Cancel keeps the program running.
+    editor.main->requestQuit();
+    EXPECT_EQ (editor.asked(), 3);
+}
+
+TEST (EditGuard, EveryKindOfEditIsUndoneAndRedoneAsOneStep)
+{
+    struct Edit
+    {
+        const char* name;
+        std::function<void (Editor&)> setUp; // not part of the step
+        std::function<void (Editor&)> make;
+    };
+    const auto nothing = [] (Editor&) {};
+    const Edit edits[] = {
+        { "a drop of three files", [] (Editor& e) { e.panel (0).resizeGrid (2, 3); },
+          [] (Editor& e) { e.drop (1, { "a.wav", "b.wav", "c.wav" }); } },
+        { "a cell swap", [] (Editor& e) { e.panel (0).resizeGrid (1, 2); e.drop (0, { "a.wav" }); },
+          [] (Editor& e) {
+              auto* source = e.panel (0).rows[0]->cells[0];
+              e.panel (0).rows[0]->cells[1]->itemDropped ({ {}, source, { 5, 5 } });
+          } },
+        { "Alt-click emptying", [] (Editor& e) { e.drop (0, { "a.wav" }); },
+          [] (Editor& e) {
+              e.dialogs.answers.push_back (true);
+              GuiTest::click (*e.panel (0).rows[0]->cells[0], { 20.0f, 20.0f }, juce::ModifierKeys::altModifier);
+          } },
+        { "ROWS", nothing, [] (Editor& e) { e.panel (0).rowsBox->setValue (6.0f, true); GuiTest::pump (30); } },
+        { "COLUMNS", nothing, [] (Editor& e) { e.panel (0).columnsBox->setValue (3.0f, true); GuiTest::pump (30); } },
+        { "a velocity box", nothing,
+          [] (Editor& e) { e.panel (0).velocityBoxes[1]->setValue (50.0f, true); GuiTest::pump (30); } },
+        { "Auto", [] (Editor& e) { e.panel (0).velocityBoxes[1]->setValue (50.0f, false); },
+          [] (Editor& e) { e.panel (0).buttonClicked (e.panel (0).autoButton); } },
+        { "Insert Row", nothing, [] (Editor& e) { e.panel (0).insertRow (1); e.panel (0).refreshGrid(); } },
+        { "Delete Row", nothing, [] (Editor& e) { e.panel (0).deleteRow (1); } },
+        { "a preset choice", nothing,
+          [] (Editor& e) {
+              auto& combo = *e.panel (0).presetCombo;
+              ASSERT_GT (combo.getNumItems(), 1);
+              combo.setSelectedItemIndex (combo.getNumItems() - 1, juce::sendNotificationSync);
+          } },
+        { "NEW", nothing, [] (Editor& e) { e.main->buttonClicked (e.main->newArticulationButton); } },
+        { "DEL",
+          [] (Editor& e) {
+              e.main->buttonClicked (e.main->newArticulationButton);
+              e.main->articulationList->selectRow (0);
+              e.drop (0, { "a.wav" });
+          },
+          [] (Editor& e) { e.main->buttonClicked (e.main->deleteArticulationButton); } },
+        { "moving an articulation", [] (Editor& e) { e.main->buttonClicked (e.main->newArticulationButton); },
+          [] (Editor& e) { e.main->buttonClicked (e.main->moveUpButton); } },
+        { "a rename", nothing,
+          [] (Editor& e) {
+              auto& list = *e.main->articulationList;
+              auto* component = list.getComponentAt (list.getRowPosition (0, true).getCentre());
+              ASSERT_NE (component, &list);
+              GuiTest::doubleClick (*component, { 20.0f, 5.0f });
+              e.main->articulationList->renameLabel->setText ("Snares", juce::sendNotificationSync);
+          } },
+    };
+
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.name);
+        Editor editor;
+        edit.setUp (editor);
+        GuiTest::pump (30);
+        editor.main->history.reset();
+        const auto before = editor.main->history.capture();
+        edit.make (editor);
+        const auto after = editor.main->history.capture();
+        ASSERT_TRUE (before.panels != after.panels) << "the edit changed nothing";
+        EXPECT_TRUE (editor.main->history.hasUnsavedChanges());
+
+        // Ctrl+Z takes the whole edit back in one step; Ctrl+Shift+Z and Ctrl+Y redo it.
+        editor.press ('z', command);
+        EXPECT_TRUE (editor.main->history.capture().panels == before.panels);
+        EXPECT_FALSE (editor.main->history.hasUnsavedChanges());
+        editor.press ('z', command | juce::ModifierKeys::shiftModifier);
+        EXPECT_TRUE (editor.main->history.capture().panels == after.panels);
+        editor.press ('z', command);
+        EXPECT_TRUE (editor.main->history.capture().panels == before.panels);
+        editor.press ('y', command);
+        EXPECT_TRUE (editor.main->history.capture().panels == after.panels);
+        EXPECT_FALSE (editor.main->history.canRedo());
+        EXPECT_EQ (editor.main->currentArticulation, editor.stack().panels[editor.main->articulationList->getSelectedRow()]);
+    }
+}
+
+TEST (EditGuard, UndoingADelBringsTheArticulationBackWithItsCells)
+{
+    Editor editor;
+    editor.main->buttonClicked (editor.main->newArticulationButton);
+    editor.main->buttonClicked (editor.main->newArticulationButton);
+    editor.main->articulationList->selectRow (1);
+    GuiTest::pump (20);
+    editor.panel (1).articulationName = "Snares";
+    editor.drop (0, { "snare.wav" });
+    const int snare = editor.wave (0);
+    ASSERT_NE (snare, -1);
+    editor.main->history.reset();
+
+    editor.main->buttonClicked (editor.main->deleteArticulationButton);
+    ASSERT_EQ (editor.panels(), 2);
+    EXPECT_TRUE (editor.main->history.hasUnsavedChanges());
+
+    ASSERT_TRUE (editor.main->undoEdit());
+    ASSERT_EQ (editor.panels(), 3);
+    EXPECT_EQ (editor.panel (1).articulationName, "Snares");
+    EXPECT_EQ (editor.panel (1).rows[0]->cells[0]->waveIndex, snare);
+    EXPECT_TRUE (editor.panel (1).rows[0]->cells[0]->displayText.startsWith ("snare (Ampl:"));
+    editor.expectInStep (1);
+    EXPECT_FALSE (editor.main->history.hasUnsavedChanges()) << "back where it was saved";
+}
+
+TEST (EditGuard, DelUpAndDownKeepListPanelAndCurrentInStep)
+{
+    for (int position = 0; position < 3; ++position)
+    {
+        SCOPED_TRACE ("position " + juce::String (position));
+        for (const char* command : { "DEL", "up", "down" })
+        {
+            SCOPED_TRACE (command);
+            Editor editor;
+            editor.main->buttonClicked (editor.main->newArticulationButton);
+            editor.main->buttonClicked (editor.main->newArticulationButton);
+            // The user clicks another row first, then the one to act on.
+            editor.main->articulationList->selectRow ((position + 1) % 3);
+            GuiTest::pump (20);
+            editor.main->articulationList->selectRow (position);
+            GuiTest::pump (20);
+
+            int expected = position;
+            if (command == std::string ("DEL"))
+            {
+                editor.main->buttonClicked (editor.main->deleteArticulationButton);
+                expected = juce::jmin (position, 1);
+            }
+            else if (command == std::string ("up"))
+            {
+                editor.main->buttonClicked (editor.main->moveUpButton);
+                expected = juce::jmax (0, position - 1);
+            }
+            else
+            {
+                editor.main->buttonClicked (editor.main->moveDownButton);
+                expected = juce::jmin (2, position + 1);
+            }
+            editor.expectInStep (expected);
+            GuiTest::pump (30);
+            editor.expectInStep (expected);
+        }
+    }
+}
+
+TEST (EditGuard, Shortcuts)
+{
+    Editor editor;
+    editor.panel (0).resizeGrid (1, 2);
+    editor.drop (0, { "kick.wav" });
+    editor.drop (1, { "hat.wav" });
+
+    // Delete empties the cell clicked last.
+    editor.panel (0).playOnClickToggle->setToggleState (false, juce::dontSendNotification);
+    GuiTest::click (*editor.panel (0).rows[0]->cells[1], { 20.0f, 20.0f });
+    editor.press (juce::KeyPress::deleteKey);
+    EXPECT_EQ (editor.wave (1), -1);
+    EXPECT_NE (editor.wave (0), -1);
+
+    // Space starts and stops the audition.
+    const bool playing = editor.main->playButton->getToggleState();
+    editor.press (juce::KeyPress::spaceKey);
+    EXPECT_NE (editor.main->playButton->getToggleState(), playing);
+    editor.press (juce::KeyPress::spaceKey);
+    EXPECT_EQ (editor.main->playButton->getToggleState(), playing);
+
+    // Ctrl+S saves through the chooser; Ctrl+O opens through it.
+    const auto file = editor.folder.file ("keys.kci");
+    editor.dialogs.files.push_back (file);
+    editor.press ('s', command);
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_FALSE (editor.main->history.hasUnsavedChanges());
+    editor.main->buttonClicked (editor.main->newArticulationButton);
+    editor.dialogs.saveChoices.push_back (SaveChoice::discard);
+    editor.dialogs.files.push_back (file);
+    editor.press ('o', command);
+    EXPECT_EQ (editor.panels(), 1);
+
+    // Delete in the list asks before deleting the articulation.
+    editor.main->buttonClicked (editor.main->newArticulationButton);
+    editor.main->articulationList->selectRow (0);
+    editor.dialogs.answers.push_back (false);
+    editor.main->articulationList->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+    EXPECT_EQ (editor.panels(), 2);
+    editor.dialogs.answers.push_back (true);
+    editor.main->articulationList->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+    EXPECT_EQ (editor.panels(), 1);
+    EXPECT_EQ (editor.dialogs.count ("okcancel"), 2);
+}
+
+TEST (EditGuard, AnAppendedKciThatExistsIsReplacedOnlyWhenConfirmed)
+{
+    Editor editor;
+    const auto existing = editor.folder.file ("trial2.kci");
+    ASSERT_TRUE (existing.replaceWithText ("keep me"));
+
+    for (bool replace : { false, true })
+    {
+        SCOPED_TRACE (replace ? "replace" : "keep");
+        editor.dialogs.files.push_back (editor.folder.file ("trial2"));
+        editor.dialogs.answers.push_back (replace);
+        editor.main->buttonClicked (editor.main->saveInstrumentButton);
+        ASSERT_FALSE (editor.dialogs.calls.empty());
+        EXPECT_EQ (editor.dialogs.calls.back().kind, "okcancel");
+        EXPECT_TRUE (editor.dialogs.calls.back().message.contains ("trial2.kci"));
+        EXPECT_EQ (existing.loadFileAsString() == "keep me", ! replace);
+    }
+}
+
+TEST (EditGuard, AltClickOnTheVolumeSliderResetsItToZeroDecibels)
+{
+    Editor editor;
+    editor.main->setBounds (0, 0, 800, 627);
+    auto& slider = *editor.main->volumeSlider;
+    slider.setValue (0.25, juce::sendNotificationSync);
+    GuiTest::ScopedModifiers alt (juce::ModifierKeys::altModifier);
+    GuiTest::click (slider, { 10.0f, (float) slider.getHeight() / 2.0f }, juce::ModifierKeys::altModifier);
+    EXPECT_DOUBLE_EQ (slider.getValue(), 1.0);
+    EXPECT_EQ (editor.main->gainLabel->getText(), "0dB");
+}

@@ -26,3 +26,10 @@ void HelloWorldWindow::closeButtonPressed()
     else
         juce::JUCEApplication::quit();
 }
+
+bool HelloWorldWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (auto* main = dynamic_cast<MainComponent*> (getContentComponent()))
+        return main->keyPressed (key);
+    return juce::DocumentWindow::keyPressed (key);
+}

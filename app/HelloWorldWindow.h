@@ -8,4 +8,7 @@ class HelloWorldWindow : public juce::DocumentWindow
 public:
     HelloWorldWindow();
     void closeButtonPressed() override;
+    /** Keys that no component took: when nothing has the focus (after a drag and drop, whose
+        drag image held it), JUCE gives keys to the window, and the shortcuts must still work. */
+    bool keyPressed (const juce::KeyPress& key) override;
 };

@@ -1,0 +1,57 @@
+#!/bin/bash
+# The user's work is guarded in the real korvedit binary under Xvfb: Ctrl+Z takes back a
+# drop, and closing the window with unsaved changes asks "Save changes to the instrument?":
+# Escape (Cancel) keeps the program running, Return (Save) saves through the chooser first.
+set -u
+korvedit=$1
+kci_dump=$2
+xclose=$3
+. "$(dirname "$0")/common.sh"
+[ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
+command -v sox >/dev/null || fail "sox is needed to make the samples"
+
+work=$(mktemp -d /tmp/korv-e2e.XXXXXX)
+pid=""
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+samples="$work/samples"
+make_sample_folder "$samples"
+"$xclose" --prepare || fail "cannot prepare the display"
+cd "$(dirname "$korvedit")"
+
+echo "starting"; start_editor
+drag 80 137 370 200 # kick.wav onto the top cell
+drag 80 155 370 250 # snare.wav onto the next one
+# Ctrl+S saves both, so that what follows starts from a known state.
+xdotool key ctrl+s
+both="$samples/both.kci"
+answer_file_dialog "Save Korvane Instrument as" "$both"
+wait_for 15 test -s "$both" || fail "Ctrl+S did not save"
+"$kci_dump" "$both" | grep -q "^samples 2$" || fail "the drops did not land: $("$kci_dump" "$both")"
+xdotool key ctrl+z # takes the snare back: the instrument differs from the saved one
+sleep 0.5
+
+# Closing asks; Escape is Cancel.
+"$xclose" "$win"
+wait_for 15 dialog_open "Instrument Editor" || fail "closing with unsaved changes did not ask"
+sleep 0.5
+xdotool key Escape
+wait_for 15 sh -c "! xdotool search --name '^Instrument Editor' >/dev/null 2>&1" || fail "the question stayed"
+sleep 0.5
+kill -0 $pid 2>/dev/null || fail "Cancel ended the program"
+
+# Closing again; Return is Save: the chooser comes, the file is written, the program ends.
+"$xclose" "$win"
+wait_for 15 dialog_open "Instrument Editor" || fail "the second close did not ask"
+sleep 0.5
+xdotool key Return
+saved="$samples/guarded.kci"
+answer_file_dialog "Save Korvane Instrument as" "$saved"
+wait_for 15 process_gone $pid || fail "the program did not end after saving"
+pid=""
+
+"$kci_dump" "$saved" > "$work/saved.txt" || fail "the saved file does not load"
+grep -q "^samples 1$" "$work/saved.txt" || fail "the undone drop was saved: $(cat "$work/saved.txt")"
+grep -q "^sample 0 kick " "$work/saved.txt" || fail "kick missing: $(cat "$work/saved.txt")"
+echo "guard: ok"

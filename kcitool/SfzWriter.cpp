@@ -27,7 +27,10 @@ void SfzWriter::write (CInstrument& instrument, const std::vector<std::string>& 
         const int key = kFirstNote + (int) a;
         if (key > 127)
             break;
-        out << "\n<group> key=" << key << " group_label=" << articulation.name << '\n';
+        // The label runs to the end of its line, so a line break in a name would end it early.
+        std::string label = articulation.name;
+        std::replace_if (label.begin(), label.end(), [] (char c) { return c == '\n' || c == '\r'; }, ' ');
+        out << "\n<group> key=" << key << " group_label=" << label << '\n';
 
         const size_t layers = articulation.layers.size();
         for (size_t j = 0; j < layers; ++j)

@@ -149,3 +149,62 @@ TEST_F (ToolRoundTripTest, ExportSfzThenImportGivesTheSameModel)
     }
     expectSameSlots (a, b);
 }
+
+TEST_F (ToolRoundTripTest, ConvertChangesTheRateAndNothingElse)
+{
+    makeInstrument ("a.kci");
+    ASSERT_EQ (run ({ "convert", "a.kci", "--rate", "48000", "-o", "b.kci", "--quiet" }), 0) << err;
+
+    CInstrument a (0), b (0);
+    load (path ("a.kci"), a);
+    load (path ("b.kci"), b);
+    ASSERT_EQ (b.wavePool.wavesCount, a.wavePool.wavesCount);
+    for (uint32_t i = 0; i < b.wavePool.wavesCount; ++i)
+    {
+        EXPECT_EQ (b.wavePool.ReplyWaveData (i)->sampleRate, 48000u);
+        EXPECT_EQ (b.wavePool.GetDisplayName (i), a.wavePool.GetDisplayName (i));
+    }
+    ASSERT_EQ (b.articulations.size(), a.articulations.size());
+    for (size_t i = 0; i < a.articulations.size(); ++i)
+    {
+        EXPECT_EQ (b.articulations[i].name, a.articulations[i].name);
+        ASSERT_EQ (b.articulations[i].layers.size(), a.articulations[i].layers.size());
+        for (size_t j = 0; j < a.articulations[i].layers.size(); ++j)
+        {
+            const auto& x = a.articulations[i].layers[j];
+            const auto& y = b.articulations[i].layers[j];
+            EXPECT_EQ (y.minVelocity, x.minVelocity);
+            EXPECT_EQ (y.minVolume, x.minVolume);
+            EXPECT_EQ (y.maxReleaseTime, x.maxReleaseTime);
+            ASSERT_EQ (y.multyWaves.size(), x.multyWaves.size());
+            for (size_t s = 0; s < x.multyWaves.size(); ++s)
+                EXPECT_EQ (y.multyWaves[s].waveIdx, x.multyWaves[s].waveIdx);
+        }
+    }
+}
+
+TEST_F (ToolRoundTripTest, InfoJsonDescribesTheInstrument)
+{
+    makeInstrument ("a.kci");
+    ASSERT_EQ (run ({ "info", "a.kci", "--json" }), 0) << err;
+    const auto json = juce::JSON::parse (juce::String::fromUTF8 (out.c_str()));
+    EXPECT_EQ ((int) json["rate"], 44100);
+    const auto* articulations = json["articulations"].getArray();
+    ASSERT_NE (articulations, nullptr);
+    ASSERT_EQ (articulations->size(), 2);
+    EXPECT_EQ ((*articulations)[0]["name"].toString(), "Kick");
+    const auto* layers = (*articulations)[0]["layers"].getArray();
+    ASSERT_NE (layers, nullptr);
+    ASSERT_EQ (layers->size(), 3);
+    EXPECT_EQ ((int) (*layers)[1]["velocity"], 50);
+    const auto* slots = (*layers)[1]["slots"].getArray();
+    ASSERT_NE (slots, nullptr);
+    ASSERT_EQ (slots->size(), 2);
+    EXPECT_TRUE ((*slots)[0].isVoid()); // the empty slot
+    EXPECT_EQ ((*slots)[1]["name"].toString(), "kick soft");
+    const auto* samples = json["samples"].getArray();
+    ASSERT_NE (samples, nullptr);
+    ASSERT_EQ (samples->size(), 3); // the unused sample is not stored
+    EXPECT_EQ ((int) (*samples)[1]["channels"], 2);
+    EXPECT_EQ ((int) (*samples)[1]["frames"], 7000);
+}

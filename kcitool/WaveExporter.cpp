@@ -22,7 +22,11 @@ bool WaveExporter::write (const CWaveData& wave, unsigned int sampleRate, const 
     if (frames > (size_t) std::numeric_limits<int>::max() || sampleRate == 0)
         return false;
 
-    std::vector<float> decoded (values);
+    // Buffers kept from one sample to the next of a thread: fresh memory costs a page fault per
+    // 4 KB on first touch, which made writing the samples take more system time than work.
+    thread_local std::vector<float> decoded;
+    thread_local std::vector<std::vector<int>> channelData;
+    decoded.resize (values);
     if (values > 0)
         wave.decodeToBuffer (decoded.data());
 
@@ -40,7 +44,9 @@ bool WaveExporter::write (const CWaveData& wave, unsigned int sampleRate, const 
 
     // One array per channel: 24-bit values as JUCE takes them (at the top of a 32-bit word),
     // 32-bit floats as their bit patterns.
-    std::vector<std::vector<int>> channelData ((size_t) channels, std::vector<int> (frames));
+    channelData.resize ((size_t) channels);
+    for (auto& data : channelData)
+        data.resize (frames);
     for (size_t j = 0; j < frames; ++j)
         for (int c = 0; c < channels; ++c)
         {

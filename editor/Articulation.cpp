@@ -1,6 +1,8 @@
 #include "Articulation.h"
 
+#include "LayerMath.h"
 #include "MainComponent.h"
+#include "RvgPresetFile.h"
 #include "UserDialogs.h"
 
 #include <cmath>
@@ -19,8 +21,6 @@ constexpr int maxPanelExtent = 25400;
 // Rows start below the controls at the panel's top.
 constexpr int gridTop = 55;
 constexpr float maxVelocity = 127.0f;
-// A preset file is a few lines of XML; anything far bigger is not one, and is not read whole.
-constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
 
 juce::File& presetFileOverride()
 {
@@ -422,36 +422,26 @@ void Articulation::RecalculateMinMaxVolules()
     if (rows.isEmpty())
         return;
 
-    juce::Array<float> meanLevels;
+    std::vector<float> meanLevels, velocities;
     for (int i = 0; i < rows.size(); ++i)
     {
         auto* row = rows[i];
         float sum = 0.0f;
         for (auto* cell : row->cells)
             sum += cell->level;
-        meanLevels.add (row->cells.isEmpty() ? 0.0f : sum / (float) row->cells.size());
+        meanLevels.push_back (row->cells.isEmpty() ? 0.0f : sum / (float) row->cells.size());
 
         if (auto* box = velocityBoxes[i])
             row->velocity = box->value;
+        velocities.push_back (row->velocity);
     }
 
-    // Every layer is scaled to the loudness of the top layer. A layer without a measurable
-    // level, or a top layer without one, cannot be scaled: it keeps its own loudness rather
-    // than giving an infinite, undefined or silent volume.
-    const float topLevel = meanLevels[0];
+    std::vector<float> minVolumes, maxVolumes;
+    CLayerMath::VolumesFromLevels (meanLevels, velocities, minVolumes, maxVolumes);
     for (int i = 0; i < rows.size(); ++i)
     {
-        auto* row = rows[i];
-        float gain = 1.0f;
-        if (topLevel != 0.0f && meanLevels[i] != 0.0f)
-            gain = topLevel / meanLevels[i];
-        if (! std::isfinite (gain))
-            gain = 1.0f;
-
-        const float lowVelocity = row->velocity;
-        const float highVelocity = i == 0 ? maxVelocity : rows[i - 1]->velocity;
-        row->minVolume = gain * (lowVelocity / maxVelocity);
-        row->maxVolume = gain * (highVelocity / maxVelocity);
+        rows[i]->minVolume = minVolumes[(size_t) i];
+        rows[i]->maxVolume = maxVolumes[(size_t) i];
     }
 }
 
@@ -590,9 +580,7 @@ void Articulation::loadPresets()
         cache.file = file;
         cache.modified = modified;
         cache.size = size;
-        cache.root.reset();
-        if (size <= maxPresetFileBytes)
-            cache.root = juce::XmlDocument (file).getDocumentElement (false);
+        cache.root = CRvgPresetFile::Parse (file);
     }
     if (cache.root != nullptr)
         presetRoot = std::make_unique<juce::XmlElement> (*cache.root);

@@ -1,6 +1,7 @@
 #include "InstrumentTransfer.h"
 
 #include "Articulation.h"
+#include "LayerMath.h"
 #include "UserDialogs.h"
 
 #include <climits>
@@ -90,9 +91,6 @@ bool InstrumentTransfer::panelsToModel (const juce::OwnedArray<Articulation>& pa
         articulation.SetMaxReleaseTime (panel->maxVeloMax);
 
         const int n = panel->rows.size();
-        const float d = n > 1 ? (float) (n - 1) : 1.0f;
-        const float stepMin = (panel->maxVeloMin - panel->minVeloMin) / d;
-        const float stepMax = (panel->maxVeloMax - panel->minVeloMax) / d;
 
         for (int j = 0; j < n; ++j)
         {
@@ -117,8 +115,10 @@ bool InstrumentTransfer::panelsToModel (const juce::OwnedArray<Articulation>& pa
             }
             else
             {
-                articulation.SetMinReleaseTimeForLayer (layer, (float) j * stepMin + panel->minVeloMin);
-                articulation.SetMaxReleaseTimeForLayer (layer, (float) j * stepMax + panel->minVeloMax);
+                articulation.SetMinReleaseTimeForLayer (
+                    layer, CLayerMath::ReleaseTimeForLayer (layer, (unsigned long) n, panel->minVeloMin, panel->maxVeloMin));
+                articulation.SetMaxReleaseTimeForLayer (
+                    layer, CLayerMath::ReleaseTimeForLayer (layer, (unsigned long) n, panel->minVeloMax, panel->maxVeloMax));
             }
 
             // Every cell gets its slot, an empty one too, so the grid reopens with the columns it

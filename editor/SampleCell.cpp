@@ -1,20 +1,13 @@
 #include "SampleCell.h"
 
 #include "Articulation.h"
-#include "CCompressedAudioSource.h"
 #include "FileBrowser.h"
 #include "InstrumentData.h"
 #include "MainComponent.h"
 #include "UserDialogs.h"
+#include "WaveLevel.h"
 
 #include <climits>
-
-namespace
-{
-/** The level is measured over the first half second at 44100 Hz: long enough for the attack
-    and body of a hit, short enough to measure quickly on the message thread. */
-constexpr int kMeasuredFrames = 22050;
-} // namespace
 
 SampleCell::SampleCell (int slot, Articulation* o)
     : slotNumber (slot), owner (o)
@@ -109,33 +102,7 @@ void SampleCell::CalcRMS()
     if (model == nullptr)
         return;
 
-    CWaveData& wave = *model->wavePool.ReplyWaveData ((unsigned long) waveIndex);
-    // A wave without samples would play as silence; there is no stream to start a cursor on.
-    if (wave.ReplySamplesCount() == 0 || wave.ReplyDataPtr() == nullptr)
-    {
-        level = 0.0f;
-        return;
-    }
-
-    // Exactly what playback would produce: the audition source always fills two channels,
-    // a mono sample on both.
-    CCompressedAudioSource source (waveIndex, wave);
-    juce::AudioBuffer<float> buffer (2, kMeasuredFrames);
-    buffer.clear();
-    source.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, kMeasuredFrames));
-
-    const int n = juce::jmin (buffer.getNumSamples(), kMeasuredFrames);
-    float r = 0.0f;
-    if (buffer.getNumChannels() == 1)
-        r = buffer.getRMSLevel (0, 0, n);
-    else if (buffer.getNumChannels() == 2)
-        r = (buffer.getRMSLevel (0, 0, n) + buffer.getRMSLevel (1, 0, n)) * 0.5f;
-
-    // 300 × RMS + 70 × peak, in the order (and single precision) that earlier files were
-    // measured with, so levels and the volumes derived from them stay comparable.
-    level = 1000.0f * r;
-    const float p = buffer.getMagnitude (0, n);
-    level = (3.0f * level + p * 100.0f * 7.0f) / 10.0f;
+    level = CWaveLevel::Measure (*model->wavePool.ReplyWaveData ((unsigned long) waveIndex));
 }
 
 //==============================================================================

@@ -1,0 +1,11 @@
+#pragma once
+
+class CommandLine;
+class ToolOutput;
+
+/** `extract FILE DIR`: one WAV per sample at the file's rate plus the mapping `pack` reads back. */
+class ExtractCommand
+{
+public:
+    static int run (const CommandLine& line, ToolOutput& output);
+};

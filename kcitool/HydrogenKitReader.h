@@ -1,0 +1,21 @@
+#pragma once
+
+#include "DroppedFeatures.h"
+#include "ToolMapping.h"
+
+#include <string>
+
+/**
+    Reads a Hydrogen drum kit ("drumkit.xml") into a mapping: each instrument an articulation,
+    its layers' velocity ranges the layers (lowest first), layers sharing a range the cells.
+    A layer's volume runs with velocity times the layer's gain and the instrument's volume, as
+    Hydrogen plays it. What has no place in a ".kci" is collected in `dropped`.
+*/
+class HydrogenKitReader
+{
+public:
+    /** `path` is the drumkit.xml or the kit's folder. */
+    bool read (const std::string& path, ToolMapping& mapping, std::string& problem);
+
+    DroppedFeatures dropped;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+class CommandLine;
+class ToolOutput;
+
+/** `info FILE [--json]`: the rate, the articulations with their layers and slots, and the samples. */
+class InfoCommand
+{
+public:
+    static int run (const CommandLine& line, ToolOutput& output);
+};

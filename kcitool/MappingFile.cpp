@@ -1,0 +1,125 @@
+#include "MappingFile.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+juce::String floatText (float value)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.9g", (double) value);
+    return text;
+}
+
+bool readFloat (const juce::XmlElement& element, const char* name, float& value)
+{
+    if (! element.hasAttribute (name))
+        return false;
+    const std::string text = element.getStringAttribute (name).toStdString();
+    char* end = nullptr;
+    value = std::strtof (text.c_str(), &end);
+    return end != text.c_str();
+}
+
+std::string utf8 (const juce::String& text)
+{
+    return text.toStdString();
+}
+} // namespace
+
+bool MappingFile::write (const ToolMapping& mapping, const std::string& path)
+{
+    juce::XmlElement root ("kcitool-mapping");
+    root.setAttribute ("rate", (int) mapping.sampleRate);
+    for (const auto& sample : mapping.samples)
+    {
+        auto* s = root.createNewChildElement ("sample");
+        s->setAttribute ("file", juce::String::fromUTF8 (sample.file.c_str()));
+        s->setAttribute ("name", juce::String::fromUTF8 (sample.displayName.c_str()));
+    }
+    for (const auto& articulation : mapping.articulations)
+    {
+        auto* a = root.createNewChildElement ("articulation");
+        a->setAttribute ("name", juce::String::fromUTF8 (articulation.name.c_str()));
+        a->setAttribute ("minRelease", floatText (articulation.minReleaseTime));
+        a->setAttribute ("maxRelease", floatText (articulation.maxReleaseTime));
+        for (const auto& layer : articulation.layers)
+        {
+            auto* l = a->createNewChildElement ("layer");
+            l->setAttribute ("velocity", layer.velocity);
+            l->setAttribute ("minVolume", floatText (layer.minVolume));
+            l->setAttribute ("maxVolume", floatText (layer.maxVolume));
+            l->setAttribute ("minRelease", floatText (layer.minReleaseTime));
+            l->setAttribute ("maxRelease", floatText (layer.maxReleaseTime));
+            for (const auto& cell : layer.cells)
+            {
+                auto* c = l->createNewChildElement ("cell");
+                if (! cell.file.empty())
+                {
+                    c->setAttribute ("file", juce::String::fromUTF8 (cell.file.c_str()));
+                    c->setAttribute ("name", juce::String::fromUTF8 (cell.displayName.c_str()));
+                }
+            }
+        }
+    }
+    return root.writeTo (juce::File (juce::String::fromUTF8 (path.c_str())));
+}
+
+bool MappingFile::read (const std::string& path, ToolMapping& mapping, std::string& problem)
+{
+    const juce::File file (juce::String::fromUTF8 (path.c_str()));
+    // A mapping lists a few thousand cells at most; anything far bigger is not one.
+    if (file.getSize() > 64 * 1024 * 1024)
+    {
+        problem = "'" + path + "' is too big to be a mapping";
+        return false;
+    }
+    const auto root = juce::XmlDocument (file).getDocumentElement();
+    if (root == nullptr || ! root->hasTagName ("kcitool-mapping"))
+    {
+        problem = "'" + path + "' is not a kcitool mapping";
+        return false;
+    }
+
+    mapping = ToolMapping();
+    const int rate = root->getIntAttribute ("rate", 0);
+    mapping.sampleRate = rate > 0 ? (unsigned int) rate : 0;
+    const auto folder = file.getParentDirectory();
+    for (const auto* s : root->getChildWithTagNameIterator ("sample"))
+        if (s->getStringAttribute ("file").isNotEmpty())
+            mapping.samples.push_back ({ utf8 (folder.getChildFile (s->getStringAttribute ("file")).getFullPathName()),
+                                         utf8 (s->getStringAttribute ("name")) });
+    for (const auto* a : root->getChildWithTagNameIterator ("articulation"))
+    {
+        MappedArticulation articulation;
+        articulation.name = utf8 (a->getStringAttribute ("name"));
+        articulation.hasReleaseTimes = readFloat (*a, "minRelease", articulation.minReleaseTime)
+                                       && readFloat (*a, "maxRelease", articulation.maxReleaseTime);
+        for (const auto* l : a->getChildWithTagNameIterator ("layer"))
+        {
+            MappedLayer layer;
+            layer.hasVelocity = l->hasAttribute ("velocity");
+            layer.velocity = juce::jlimit (0, 127, l->getIntAttribute ("velocity"));
+            layer.hasVolumes = readFloat (*l, "minVolume", layer.minVolume) && readFloat (*l, "maxVolume", layer.maxVolume);
+            layer.hasReleaseTimes = readFloat (*l, "minRelease", layer.minReleaseTime)
+                                    && readFloat (*l, "maxRelease", layer.maxReleaseTime);
+            for (const auto* c : l->getChildWithTagNameIterator ("cell"))
+            {
+                MappedCell cell;
+                const auto name = c->getStringAttribute ("file");
+                if (name.isNotEmpty())
+                {
+                    cell.file = utf8 (folder.getChildFile (name).getFullPathName());
+                    cell.displayName = utf8 (c->getStringAttribute ("name"));
+                }
+                layer.cells.push_back (cell);
+            }
+            articulation.layers.push_back (layer);
+        }
+        mapping.articulations.push_back (articulation);
+    }
+    return true;
+}

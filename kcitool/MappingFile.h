@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ToolMapping.h"
+
+#include <string>
+
+/**
+    The mapping that `extract` writes beside the samples and `pack` reads back: every
+    articulation, layer and cell with its values, so packing an extracted folder rebuilds the
+    same instrument. Files are named relative to the mapping's folder. Floats are written with
+    nine significant digits, which read back to the same single-precision value.
+*/
+class MappingFile
+{
+public:
+    static constexpr const char* kFileName = "kcitool-mapping.xml";
+
+    static bool write (const ToolMapping& mapping, const std::string& path);
+    /** Reads the mapping at `path`; file names become absolute (relative to its folder). */
+    static bool read (const std::string& path, ToolMapping& mapping, std::string& problem);
+};

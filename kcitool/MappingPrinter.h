@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ToolMapping.h"
+
+#include <ostream>
+
+/** Prints a mapping as `--dry-run` shows it: articulations, layers and their files. */
+class MappingPrinter
+{
+public:
+    static void print (const ToolMapping& mapping, std::ostream& out);
+};

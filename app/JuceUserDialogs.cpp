@@ -2,6 +2,22 @@
 
 namespace
 {
+/** A closed modal box leaves its area unpainted on X without a compositor until the pointer
+    passes; every window of the program is painted again instead. */
+void repaintAllWindows()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i))
+            window->repaint();
+}
+
+/** Repaints every window when the box or chooser of the enclosing call has closed. */
+struct RepaintWhenClosed
+{
+    ~RepaintWhenClosed() { repaintAllWindows(); }
+};
+
 // Linux has no native chooser that JUCE can rely on everywhere; JUCE's own dialog works on
 // every desktop, so it is used there, and the native one elsewhere.
 constexpr bool useNativeChooser()
@@ -17,6 +33,7 @@ constexpr bool useNativeChooser()
 void JuceUserDialogs::showMessage (juce::MessageBoxIconType icon, const juce::String& title,
                                    const juce::String& message)
 {
+    const RepaintWhenClosed repaint;
     juce::AlertWindow::showMessageBox (icon, title, message);
 }
 
@@ -24,17 +41,20 @@ bool JuceUserDialogs::askYesNo (juce::MessageBoxIconType icon, const juce::Strin
                                 const juce::String& message, const juce::String& yesText,
                                 const juce::String& noText)
 {
+    const RepaintWhenClosed repaint;
     return juce::AlertWindow::showOkCancelBox (icon, title, message, yesText, noText);
 }
 
 bool JuceUserDialogs::askOkCancel (juce::MessageBoxIconType icon, const juce::String& title,
                                    const juce::String& message)
 {
+    const RepaintWhenClosed repaint;
     return juce::AlertWindow::showOkCancelBox (icon, title, message);
 }
 
 UserDialogs::SaveChoice JuceUserDialogs::askSaveDiscardCancel (const juce::String& title, const juce::String& message)
 {
+    const RepaintWhenClosed repaint;
     // 1 is the first button, 2 the second, 0 the third or a closed box.
     const int answer = juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, title, message,
                                                               "Save", "Discard", "Cancel", nullptr, nullptr);
@@ -48,6 +68,7 @@ UserDialogs::SaveChoice JuceUserDialogs::askSaveDiscardCancel (const juce::Strin
 bool JuceUserDialogs::chooseDirectory (const juce::String& title, const juce::File& initial,
                                        juce::File& result)
 {
+    const RepaintWhenClosed repaint;
     juce::FileChooser chooser (title, initial, {}, useNativeChooser());
     if (! chooser.browseForDirectory())
         return false;
@@ -58,6 +79,7 @@ bool JuceUserDialogs::chooseDirectory (const juce::String& title, const juce::Fi
 bool JuceUserDialogs::chooseFileToSave (const juce::String& title, const juce::File& initial,
                                         const juce::String& pattern, juce::File& result)
 {
+    const RepaintWhenClosed repaint;
     juce::FileChooser chooser (title, initial, pattern, useNativeChooser());
     if (! chooser.browseForFileToSave (true))
         return false;
@@ -68,6 +90,7 @@ bool JuceUserDialogs::chooseFileToSave (const juce::String& title, const juce::F
 bool JuceUserDialogs::chooseFileToOpen (const juce::String& title, const juce::File& initial,
                                         const juce::String& pattern, juce::File& result)
 {
+    const RepaintWhenClosed repaint;
     juce::FileChooser chooser (title, initial, pattern, useNativeChooser());
     if (! chooser.browseForFileToOpen())
         return false;
@@ -78,6 +101,7 @@ bool JuceUserDialogs::chooseFileToOpen (const juce::String& title, const juce::F
 void JuceUserDialogs::showModalDialog (const juce::String& title, juce::Component& content,
                                        juce::Component* centreAround, juce::Colour background)
 {
+    const RepaintWhenClosed repaint;
     juce::DialogWindow::showModalDialog (title, &content, centreAround, background,
                                          true /* escape closes */, false, false);
 }

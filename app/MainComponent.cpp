@@ -36,6 +36,8 @@ juce::Label* makeLabel (juce::Component& parent, const juce::String& text, juce:
     label->setFont (font);
     label->setJustificationType (juce::Justification::centredLeft);
     label->setEditable (false, false, false);
+    // JUCE's default 5 px side borders squeezed the captions in their boxes.
+    label->setBorderSize (juce::BorderSize<int> (1, 1, 1, 1));
     label->setColour (juce::Label::backgroundColourId, background);
     label->setColour (juce::Label::textColourId, juce::Colours::black);
     label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
@@ -89,6 +91,9 @@ MainComponent::MainComponent()
     quitButton = makeTextButton (*this, {}, "Quit", dark, this);
     newArticulationButton = makeTextButton (*this, "new button", "NEW", light, this);
     deleteArticulationButton = makeTextButton (*this, "new button", "DEL", light, this);
+    // JUCE 7 draws button text white; on these light buttons it must be dark to be read.
+    for (auto* button : { newArticulationButton, deleteArticulationButton })
+        button->setColour (juce::TextButton::textColourOffId, juce::Colours::black);
     audioSetupButton = makeTextButton (*this, "new button", "Audio Setup", dark, this);
     selectDirectoryButton = makeTextButton (*this, "new button", "Select Directory", dark, this);
 
@@ -100,7 +105,8 @@ MainComponent::MainComponent()
     addAndMakeVisible (volumeSlider);
 
     const auto transparent = juce::Colour (0x00ffffff);
-    volumeLabel = makeLabel (*this, "Volume\n", juce::Font (12.0f, juce::Font::plain), transparent);
+    // No trailing line feed: JUCE 7 fits such a label on two lines ("Volum" / "e").
+    volumeLabel = makeLabel (*this, "Volume", juce::Font (12.0f, juce::Font::plain), transparent);
     articulationLabel = makeLabel (*this, "Articulation", juce::Font (14.0f, juce::Font::bold), transparent);
     playOnSelectLabel = makeLabel (*this, "Play on select", juce::Font (12.0f, juce::Font::plain), transparent);
 
@@ -366,6 +372,14 @@ void MainComponent::handlePlayButton()
 
 void MainComponent::timerCallback()
 {
+    // Without a compositor, X leaves what a closed popup, alert, chooser or drag image covered
+    // unpainted until the pointer passes over it; JUCE gets no reliable exposure for it. A
+    // window gone from the desktop means such an area: the program paints itself again.
+    const int windows = juce::Desktop::getInstance().getNumComponents();
+    if (windows < desktopWindows)
+        repaintWindowSoon();
+    desktopWindows = windows;
+
     if (! playButton->getToggleState() || transport.isPlaying())
         return;
 
@@ -805,4 +819,21 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
         return true;
     }
     return false;
+}
+
+void MainComponent::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&)
+{
+    // The drag image's window goes after this call; paint over where it was.
+    repaintWindowSoon();
+}
+
+void MainComponent::repaintWindowSoon()
+{
+    juce::Component::SafePointer<juce::Component> self (this);
+    juce::MessageManager::callAsync ([self] {
+        if (self == nullptr)
+            return;
+        if (auto* window = self->getTopLevelComponent())
+            window->repaint();
+    });
 }

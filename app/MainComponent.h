@@ -35,6 +35,7 @@ public:
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override;
     bool keyPressed (const juce::KeyPress&) override;
+    void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) override;
 
     // Audition (the player runs on the audio thread; everything here on the message thread)
     void loadFileIntoTransport (const juce::File& file);
@@ -97,6 +98,8 @@ public:
     juce::TextButton* newInstrumentButton = nullptr;
     juce::String browserBasePath { "/" };
     EditHistory history;
+    /** Windows on the desktop at the last tick; see timerCallback. */
+    int desktopWindows = 0;
 
 private:
     void addArticulation();
@@ -111,6 +114,8 @@ private:
     void restoreEditor (const EditHistory::Snapshot& snapshot);
     /** Empties the cell last clicked in the shown articulation. */
     void emptySelectedCell();
+    /** Paints the whole window again once the current message is done. */
+    void repaintWindowSoon();
     /** Asks, then deletes the articulation selected in the list. */
     void confirmDeleteSelectedArticulation();
     /** Loads a ".kci" into a separate model and takes it over only when the load succeeded;

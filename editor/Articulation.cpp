@@ -66,6 +66,8 @@ juce::Label* makeLabel (juce::Component& parent, const juce::String& text, const
     label->setFont (font);
     label->setJustificationType (juce::Justification::centredLeft);
     label->setEditable (false, false, false);
+    // JUCE's default 5 px side borders squeezed the captions in their boxes.
+    label->setBorderSize (juce::BorderSize<int> (1, 1, 1, 1));
     if (transparentBackground)
     {
         label->setColour (juce::Label::backgroundColourId, juce::Colour (0x00ffffff));
@@ -122,6 +124,7 @@ Articulation::Articulation (MainComponent* main) : mainComponent (main)
     presetCombo = new juce::ComboBox ("new combo box");
     addAndMakeVisible (presetCombo);
     presetCombo->setEditableText (false);
+    presetCombo->setLookAndFeel (&captionLook);
     presetCombo->setJustificationType (juce::Justification::centredLeft);
     presetCombo->setTextWhenNothingSelected ("Select RVG preset");
     presetCombo->setTextWhenNoChoicesAvailable ("No RVG preset");
@@ -177,15 +180,16 @@ void Articulation::resized()
 {
     velocityLabel->setBounds (6, 5, 60, 13);
     playOnClickLabel->setBounds (95, 6, 80, 13);
-    playOnClickToggle->setBounds (159, 3, 23, 22);
+    // The toggles sit clear of their captions' text.
+    playOnClickToggle->setBounds (172, 3, 23, 22);
     rowsBox->setBounds (222, 25, 40, 20);
     columnsBox->setBounds (297, 25, 40, 20);
     rowsLabel->setBounds (223, 6, 48, 13);
-    columnsLabel->setBounds (293, 6, 48, 13);
+    columnsLabel->setBounds (289, 6, 56, 13);
     useVelocityLabel->setBounds (95, 28, 80, 13);
-    useVelocityToggle->setBounds (159, 25, 23, 22);
-    presetLabel->setBounds (370, 17, 60, 13);
-    presetCombo->setBounds (429, 13, 106, 20);
+    useVelocityToggle->setBounds (172, 25, 23, 22);
+    presetLabel->setBounds (354, 17, 62, 13);
+    presetCombo->setBounds (418, 13, 146, 20);
     autoButton->setBounds (10, 25, 40, 20);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaptionLookAndFeel.h"
 #include "SampleRow.h"
 #include "ScrollBoxSlider.h"
 
@@ -103,6 +104,8 @@ public:
     juce::String presetName;
     std::unique_ptr<juce::XmlElement> presetRoot;
     juce::ComponentAnimator animator;
+    /** Outlives the controls that use it (they are deleted in the destructor's body). */
+    CaptionLookAndFeel captionLook;
 
     juce::Label* velocityLabel = nullptr;
     juce::Label* playOnClickLabel = nullptr;

@@ -117,9 +117,13 @@ void ScrollBoxSlider::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     g.drawRoundedRectangle (getLocalBounds().toFloat(), 2.0f, 2.0f);
 
-    g.setFont (juce::Font (boxFontName, 11.1f, juce::Font::bold));
-    g.drawText (valueText (value), juce::Rectangle<int> (1, 0, getWidth() - 2, getHeight()),
-                juce::Justification (juce::Justification::horizontallyCentred), false);
+    // Centred across, with the top of the text line at the box's top. JUCE 7 centres text
+    // vertically when no vertical flag is given, which put the digits in the lower half; the
+    // baseline one ascent down is where a top-aligned line sits.
+    const juce::Font font (boxFontName, 11.1f, juce::Font::bold);
+    g.setFont (font);
+    g.drawSingleLineText (valueText (value), 1 + (getWidth() - 2) / 2, juce::roundToInt (font.getAscent()),
+                          juce::Justification::horizontallyCentred);
 }
 
 void ScrollBoxSlider::resized()

@@ -23,6 +23,15 @@ cd "$(dirname "$korvedit")"
 echo "starting"; start_editor
 drag 80 137 370 200 # kick.wav onto the top cell
 drag 80 155 370 250 # snare.wav onto the next one
+# Nothing of the drag image stays painted: the cells look the same before and after the
+# pointer passes over them (X without a compositor repaints only what the program repaints).
+import -window "$win" -crop 240x120+260+170 +repage "$work/after-drop.png"
+xdotool mousemove --window "$win" 370 200; sleep 0.3
+xdotool mousemove --window "$win" 370 250; sleep 0.3
+xdotool mousemove --window "$win" 700 560; sleep 0.5
+import -window "$win" -crop 240x120+260+170 +repage "$work/after-hover.png"
+differing=$(compare -metric AE "$work/after-drop.png" "$work/after-hover.png" null: 2>&1)
+[ "$differing" = 0 ] || fail "the drag image stayed painted ($differing pixels changed on hover)"
 # Ctrl+S saves both, so that what follows starts from a known state.
 xdotool key ctrl+s
 both="$samples/both.kci"

@@ -383,7 +383,7 @@ TEST_F (ArticulationTest, TogglesAndControlsAreInPlace)
 {
     EXPECT_EQ (panel.rowsBox->getBounds(), juce::Rectangle<int> (222, 25, 40, 20));
     EXPECT_EQ (panel.columnsBox->getBounds(), juce::Rectangle<int> (297, 25, 40, 20));
-    EXPECT_EQ (panel.presetCombo->getBounds(), juce::Rectangle<int> (429, 13, 106, 20));
+    EXPECT_EQ (panel.presetCombo->getBounds(), juce::Rectangle<int> (418, 13, 146, 20));
     EXPECT_EQ (panel.autoButton->getBounds(), juce::Rectangle<int> (10, 25, 40, 20));
     EXPECT_EQ (panel.autoButton->getButtonText(), "Auto");
     EXPECT_EQ (panel.rowsLabel->getText(), "ROWS");

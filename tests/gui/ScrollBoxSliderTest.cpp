@@ -232,4 +232,18 @@ TEST_F (ScrollBoxSliderTest, PaintsItsNumber)
     EXPECT_TRUE (differs (zero, full));
     EXPECT_FALSE (differs (full, fullAgain));
     EXPECT_EQ (full.getPixelAt (20, 18), juce::Colour ((juce::uint8) 217, (juce::uint8) 217, (juce::uint8) 217));
+
+    // The digits sit at the top of the box: every dark pixel inside the outline is in the
+    // upper part, none in the bottom third.
+    int lowest = -1, highest = full.getHeight();
+    for (int y = 3; y < full.getHeight() - 3; ++y)
+        for (int x = 4; x < full.getWidth() - 4; ++x)
+            if (full.getPixelAt (x, y).getBrightness() < 0.4f)
+            {
+                lowest = juce::jmax (lowest, y);
+                highest = juce::jmin (highest, y);
+            }
+    ASSERT_GE (lowest, 0) << "no digit pixels";
+    EXPECT_LE (highest, 4) << "the number starts at the top";
+    EXPECT_LT (lowest, full.getHeight() * 2 / 3) << "the number stays out of the bottom third";
 }

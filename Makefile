@@ -4,7 +4,8 @@ BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
 TSAN_DIR  ?= build-tsan
 FUZZ_DIR  ?= build-fuzz
-BUILD_TYPE ?= RelWithDebInfo
+# The program is built as the codec's benchmark is: the encoder is 2.4x slower at -O2.
+BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 export CCACHE_BASEDIR := $(CURDIR)
@@ -24,11 +25,12 @@ deps-test:
 deps-fuzz:
 	@sh scripts/deps.sh fuzz
 
+# Only the programs: tests and benchmarks are built by `make test` and `make bench`.
 $(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_COMMON)
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_COMMON) -DKORV_BUILD_TESTS=OFF -DKORV_BUILD_BENCH=OFF
 
 build: deps $(BUILD_DIR)/build.ninja
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target korvedit kcitool
 
 run: build
 	cd $(BUILD_DIR) && ./korvedit_artefacts/$(BUILD_TYPE)/korvedit

@@ -637,12 +637,7 @@ void MainComponent::articulationSelectionChanged()
 {
     const int row = articulationList->getSelectedRow();
     currentArticulation = articulationStack->panels[row];
-    if (row >= 0 && row < articulationStack->viewports.size())
-    {
-        auto* viewport = articulationStack->viewports[row];
-        viewport->setVisible (true);
-        viewport->toFront (true);
-    }
+    articulationStack->showOnly (row);
     if (currentArticulation == nullptr)
         return;
     currentArticulation->repaint (0, 0, 100000, 100000);

@@ -136,6 +136,8 @@ Articulation::Articulation (MainComponent* main) : mainComponent (main)
     autoButton->addListener (this);
     autoButton->setColour (juce::TextButton::buttonColourId, juce::Colour ((juce::uint8) 120, (juce::uint8) 125, (juce::uint8) 153));
 
+    // The panel fills itself with grey, so nothing behind it needs painting.
+    setOpaque (true);
     setSize (600, 560);
 
     articulationName = "Articulation " + getName();

@@ -101,6 +101,10 @@ public:
         saving changes nothing. */
     bool keepsFileVolumes = false;
     bool keepsFileReleaseTimes = false;
+    /** The name's bytes as the file held them (any 8-bit string, not always UTF-8), and the
+        name they were shown as: while the shown name is unchanged, a save writes the bytes. */
+    std::string fileName;
+    juce::String fileNameShown;
     juce::String presetName;
     std::unique_ptr<juce::XmlElement> presetRoot;
     juce::ComponentAnimator animator;

@@ -19,12 +19,25 @@ void Instrument::addArticulation (juce::Component* h)
     auto* viewport = viewports.add (new juce::Viewport (juce::String()));
     // The stack owns its panels; the viewport only shows one.
     viewport->setViewedComponent (panel, false);
-    h->addAndMakeVisible (viewport);
+    // Shown when selected (showOnly); until then it must not paint behind the front panel.
+    h->addChildComponent (viewport);
     viewport->setBounds (200, 120, 570, 470);
     // Only the new panel needs fitting; walking every panel at each addition made opening
     // N articulations cost N squared.
     fitPanel (viewports.size() - 1);
     panel->articulationName = "Articulation " + juce::String (panels.size());
+}
+
+void Instrument::showOnly (int index)
+{
+    for (int i = 0; i < viewports.size(); ++i)
+        if (i != index)
+            viewports[i]->setVisible (false);
+    if (auto* viewport = viewports[index])
+    {
+        viewport->setVisible (true);
+        viewport->toFront (false);
+    }
 }
 
 void Instrument::removeArticulation (int index)

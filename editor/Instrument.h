@@ -22,6 +22,9 @@ public:
     void removeAllArticulations();
     void moveArticulation (int from, int to);
     void resizeView (int, int);
+    /** Shows viewport `index` in front and hides every other: hidden panels cost nothing to
+        paint, which made every repaint of a large instrument paint every panel. */
+    void showOnly (int index);
     /** Puts viewport `index` on the host's articulation area and makes its panel cover it. */
     void fitPanel (int index);
 

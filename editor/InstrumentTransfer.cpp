@@ -86,7 +86,8 @@ bool InstrumentTransfer::panelsToModel (const juce::OwnedArray<Articulation>& pa
             panel->RecalculateMinMaxVolules();
         }
 
-        articulation.name = panel->articulationName.toStdString();
+        articulation.name = panel->articulationName == panel->fileNameShown ? panel->fileName
+                                                                             : panel->articulationName.toStdString();
         articulation.SetMinReleaseTime (panel->maxVeloMin);
         articulation.SetMaxReleaseTime (panel->maxVeloMax);
 
@@ -143,7 +144,9 @@ void InstrumentTransfer::articulationToPanel (const CInstrumentArticulation& art
     panel.velocityBoxes.clear();
     panel.numRows = 0;
     panel.numColumns = 0;
-    panel.articulationName = juce::String::fromUTF8 (articulation.name.c_str());
+    panel.articulationName = juce::String::fromUTF8 (articulation.name.data(), (int) articulation.name.size());
+    panel.fileName = articulation.name;
+    panel.fileNameShown = panel.articulationName;
 
     // The release values are the file's: the articulation-wide pair is the top one, layer 0
     // holds the bottom one. A matching preset is only selected, so that a user-edited preset

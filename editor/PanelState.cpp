@@ -6,6 +6,8 @@ PanelState PanelState::capture (const Articulation& panel)
 {
     PanelState state;
     state.name = panel.articulationName;
+    state.fileName = panel.fileName;
+    state.fileNameShown = panel.fileNameShown;
     state.numRows = panel.numRows;
     state.numColumns = panel.numColumns;
     for (int r = 0; r < panel.rows.size(); ++r)
@@ -35,6 +37,8 @@ PanelState PanelState::capture (const Articulation& panel)
 void PanelState::applyTo (Articulation& panel) const
 {
     panel.articulationName = name;
+    panel.fileName = fileName;
+    panel.fileNameShown = fileNameShown;
 
     const auto current = capture (panel);
     const bool sameGrid = current.numRows == numRows && current.numColumns == numColumns && current.cells == cells
@@ -96,7 +100,7 @@ void PanelState::applyTo (Articulation& panel) const
 
 bool PanelState::operator== (const PanelState& other) const
 {
-    return name == other.name && numRows == other.numRows && numColumns == other.numColumns
+    return name == other.name && fileName == other.fileName && fileNameShown == other.fileNameShown && numRows == other.numRows && numColumns == other.numColumns
            && velocities == other.velocities && cells == other.cells && maxVeloMin == other.maxVeloMin
            && maxVeloMax == other.maxVeloMax && minVeloMin == other.minVeloMin && minVeloMax == other.minVeloMax
            && presetId == other.presetId && keepsFileVolumes == other.keepsFileVolumes

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <string>
 #include <vector>
 
 class Articulation;
@@ -26,6 +27,8 @@ public:
     size_t approximateBytes() const;
 
     juce::String name;
+    std::string fileName;
+    juce::String fileNameShown;
     int numRows = 0;
     int numColumns = 0;
     std::vector<float> velocities; // one per row, top row first

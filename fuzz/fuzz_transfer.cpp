@@ -10,16 +10,20 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
 namespace
 {
-void check (bool condition)
+void checkAt (bool condition, int line, const char* what)
 {
-    if (! condition)
-        std::abort();
+    if (condition)
+        return;
+    std::fprintf (stderr, "invariant broken at line %d: %s\n", line, what);
+    std::abort();
 }
+#define check(condition) checkAt ((condition), __LINE__, #condition)
 
 
 struct Environment
@@ -98,7 +102,9 @@ void checkSameContent (const CInstrumentArticulation& read, const CInstrumentArt
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static Environment environment;
+    // Never destroyed: JUCE's own statics go first at exit, and its shutdown would then free
+    // them twice.
+    static auto& environment = *new Environment();
 
     CInstrument model (44100);
     if (! model.LoadCompressedInstrumentFromMemory (data, size))

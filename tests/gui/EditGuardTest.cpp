@@ -65,13 +65,8 @@ struct Editor
         EXPECT_EQ (main->currentArticulation, &panel (row));
         auto* front = stack().viewports[row];
         EXPECT_TRUE (front->isVisible());
-        const int frontIndex = main->getIndexOfChildComponent (front);
         for (int i = 0; i < panels(); ++i)
-        {
-            if (i == row || ! stack().viewports[i]->isVisible())
-                continue;
-            EXPECT_LT (main->getIndexOfChildComponent (stack().viewports[i]), frontIndex) << "panel " << i;
-        }
+            EXPECT_EQ (stack().viewports[i]->isVisible(), i == row) << "panel " << i;
     }
 };
 

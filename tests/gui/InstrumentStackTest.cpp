@@ -44,8 +44,17 @@ TEST_F (InstrumentStackTest, PanelsAreNamedByCountAndShownInTheirViewports)
         auto* viewport = stack.viewports[i];
         EXPECT_EQ (viewport->getViewedComponent(), stack.panels[i]);
         EXPECT_EQ (viewport->getParentComponent(), &host);
-        EXPECT_TRUE (viewport->isVisible());
+        EXPECT_FALSE (viewport->isVisible()) << "shown only when selected";
         EXPECT_EQ (viewport->getBounds(), juce::Rectangle<int> (200, 120, 570, 470));
+    }
+
+    // One panel at a time is visible: the others cost nothing to paint.
+    for (int shown : { 1, 2, 0 })
+    {
+        stack.showOnly (shown);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (stack.viewports[i]->isVisible(), i == shown) << "shown " << shown << ", viewport " << i;
+        EXPECT_TRUE (stack.panels[shown]->isOpaque());
     }
 
     // The number is the count, not a serial.

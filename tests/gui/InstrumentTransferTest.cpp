@@ -91,7 +91,7 @@ void expectSameModel (CInstrument& a, CInstrument& b)
 
 /** A random instrument that the editor can show: rectangular grids, velocities rising from 0
     at the bottom layer and below 127 at the top, any volumes and release times. The first
-    seeds give the edge cases: no rows, one row, rows without columns. */
+    seeds give the edge cases: no rows, one row, rows without columns, a name of raw bytes. */
 void makeRandomInstrument (CInstrument& model, const std::vector<unsigned long>& pool, unsigned seed)
 {
     std::mt19937 random (seed);
@@ -104,6 +104,9 @@ void makeRandomInstrument (CInstrument& model, const std::vector<unsigned long>&
     {
         auto& articulation = model.articulations[(size_t) a];
         articulation.name = "Art " + std::to_string (seed) + "/" + std::to_string (a);
+        // Names are 8-bit strings: bytes that are not UTF-8, and even a zero byte, come back.
+        if (seed == 3)
+            articulation.name = std::string ("K\xe9\0x\xff", 5);
         articulation.SetMinReleaseTime (anyFloat());
         articulation.SetMaxReleaseTime (anyFloat());
 

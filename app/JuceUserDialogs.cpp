@@ -1,5 +1,7 @@
 #include "JuceUserDialogs.h"
 
+#include <thread>
+
 namespace
 {
 /** A closed modal box leaves its area unpainted on X without a compositor until the pointer
@@ -104,4 +106,46 @@ void JuceUserDialogs::showModalDialog (const juce::String& title, juce::Componen
     const RepaintWhenClosed repaint;
     juce::DialogWindow::showModalDialog (title, &content, centreAround, background,
                                          true /* escape closes */, false, false);
+}
+
+bool JuceUserDialogs::runLongTask (const juce::String& title, const std::function<bool (LongTask&)>& work)
+{
+    // Work that ends within this time never shows a window: a flash of one would only distract.
+    constexpr double kQuietMs = 500.0;
+
+    LongTask task;
+    std::atomic<bool> done { false };
+    bool result = false;
+    std::thread worker ([&] {
+        result = work (task);
+        done = true;
+    });
+
+    // Modal from the start, so that no click reaches the program while the work runs; visible
+    // only once it takes long.
+    double shownProgress = -1.0;
+    juce::AlertWindow window (title, {}, juce::MessageBoxIconType::NoIcon);
+    window.addProgressBarComponent (shownProgress);
+    window.addButton ("Cancel", 0);
+    window.setVisible (false);
+    window.enterModalState (false);
+
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    while (! done)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        shownProgress = task.progress;
+        if (! window.isVisible() && juce::Time::getMillisecondCounterHiRes() - start > kQuietMs)
+        {
+            window.centreAroundComponent (nullptr, window.getWidth(), window.getHeight());
+            window.setVisible (true);
+        }
+        if (! window.isCurrentlyModal())
+            task.cancelled = true;
+    }
+    worker.join();
+    if (window.isCurrentlyModal())
+        window.exitModalState (1);
+    repaintAllWindows();
+    return result && ! task.cancelled;
 }

@@ -18,6 +18,7 @@ public:
                            juce::File& result) override;
     bool chooseFileToOpen (const juce::String& title, const juce::File& initial, const juce::String& pattern,
                            juce::File& result) override;
+    bool runLongTask (const juce::String& title, const std::function<bool (LongTask&)>& work) override;
     void showModalDialog (const juce::String& title, juce::Component& content, juce::Component* centreAround,
                           juce::Colour background) override;
 };

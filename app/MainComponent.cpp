@@ -562,7 +562,18 @@ bool MainComponent::saveInstrument()
         return false;
 
     // The writer replaces the target only with a complete file, so nothing is deleted first.
-    if (! instrumentModel->ConvertInstrument (path.toRawUTF8()))
+    // Off the message thread: a large instrument takes seconds to write.
+    auto& model = *instrumentModel;
+    model.lastError.clear();
+    const bool written = UserDialogs::get().runLongTask ("Saving " + target.getFileName(), [&] (UserDialogs::LongTask& task) {
+        model.cancelRequested = &task.cancelled;
+        const bool ok = model.ConvertInstrument (path.toRawUTF8());
+        model.cancelRequested = nullptr;
+        return ok;
+    });
+    if (! written && model.lastError == CInstrument::kCancelledText)
+        return false; // cancelled: the file that was there stays
+    if (! written)
     {
         const auto why = instrumentModel->lastError.empty() ? juce::String ("The folder may be read-only or the disk full.")
                                                             : juce::String::fromUTF8 (instrumentModel->lastError.c_str());
@@ -595,7 +606,16 @@ bool MainComponent::openInstrumentFile (const juce::File& file)
     // Load on the side: a damaged file must not cost the work in the editor.
     CInstrument loaded (instrumentModel->sampleRate);
     loaded.wavePool.sampleRate = instrumentModel->wavePool.sampleRate;
-    if (! loaded.LoadCompressedInstrument (file.getFullPathName().toRawUTF8()))
+    const auto path = file.getFullPathName();
+    const bool read = UserDialogs::get().runLongTask ("Opening " + file.getFileName(), [&] (UserDialogs::LongTask& task) {
+        loaded.cancelRequested = &task.cancelled;
+        const bool ok = loaded.LoadCompressedInstrument (path.toRawUTF8());
+        loaded.cancelRequested = nullptr;
+        return ok;
+    });
+    if (! read && (loaded.isLoaded || loaded.lastError == CInstrument::kCancelledText))
+        return false; // cancelled: the editor keeps the instrument it had
+    if (! read)
     {
         const auto why = loaded.lastError.empty() ? juce::String ("It is not a Korvane instrument or it is damaged.")
                                                   : juce::String::fromUTF8 (loaded.lastError.c_str());

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <functional>
+
 /**
     The one place where the program asks the user something: message boxes, yes/no and
     OK/cancel boxes, file and folder choosers, and the modal dialog around a component.
@@ -36,6 +39,18 @@ public:
                                    const juce::String& pattern, juce::File& result) = 0;
     virtual bool chooseFileToOpen (const juce::String& title, const juce::File& initial,
                                    const juce::String& pattern, juce::File& result) = 0;
+
+    /** What a long task and the window showing it share: the task writes its progress (0 to 1,
+        or negative when unknown) and reads whether the user pressed "Cancel". */
+    struct LongTask
+    {
+        std::atomic<double> progress { -1.0 };
+        std::atomic<bool> cancelled { false };
+    };
+    /** Runs `work` off the message thread and returns its result; input to the program waits
+        meanwhile, and a window with a progress bar and "Cancel" shows once the work has taken
+        about half a second. */
+    virtual bool runLongTask (const juce::String& title, const std::function<bool (LongTask&)>& work) = 0;
 
     /** Shows `content` in a modal dialog until the user closes it; the content is not deleted. */
     virtual void showModalDialog (const juce::String& title, juce::Component& content,

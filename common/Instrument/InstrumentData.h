@@ -5,6 +5,7 @@
 #include "instrument_serializer.h"
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,6 +49,12 @@ public:
         user can read (what is wrong and, for a damaged file, at which byte); empty after a
         success. The editor's message boxes and the command-line tool show the same words. */
     std::string lastError;
+
+    /** Set by a caller that runs a load or a save on another thread: when it turns true, the
+        operation stops at the next record and fails with kCancelledText, leaving the file that
+        was there (a save) or an empty model (a load). */
+    const std::atomic<bool>* cancelRequested = nullptr;
+    static constexpr const char* kCancelledText = "Cancelled.";
 
     CInstrumentSerializer serializer;
     std::vector<CInstrumentArticulation> articulations;

@@ -376,9 +376,10 @@ TEST (EditGuard, AnAppendedKciThatExistsIsReplacedOnlyWhenConfirmed)
         editor.dialogs.files.push_back (editor.folder.file ("trial2"));
         editor.dialogs.answers.push_back (replace);
         editor.main->buttonClicked (editor.main->saveInstrumentButton);
-        ASSERT_FALSE (editor.dialogs.calls.empty());
-        EXPECT_EQ (editor.dialogs.calls.back().kind, "okcancel");
-        EXPECT_TRUE (editor.dialogs.calls.back().message.contains ("trial2.kci"));
+        const auto question = std::find_if (editor.dialogs.calls.rbegin(), editor.dialogs.calls.rend(),
+                                            [] (const auto& call) { return call.kind == "okcancel"; });
+        ASSERT_NE (question, editor.dialogs.calls.rend());
+        EXPECT_TRUE (question->message.contains ("trial2.kci"));
         EXPECT_EQ (existing.loadFileAsString() == "keep me", ! replace);
     }
 }

@@ -1,5 +1,7 @@
 #include "ScriptedDialogs.h"
 
+#include <thread>
+
 ScriptedDialogs::ScriptedDialogs()
 {
     UserDialogs::install (this);
@@ -90,4 +92,17 @@ void ScriptedDialogs::showModalDialog (const juce::String& title, juce::Componen
     calls.push_back ({ "dialog", title, {} });
     if (onDialog)
         onDialog (content);
+}
+
+bool ScriptedDialogs::runLongTask (const juce::String& title, const std::function<bool (LongTask&)>& work)
+{
+    calls.push_back ({ "task", title, {} });
+    LongTask task;
+    if (cancelLongTask)
+        task.cancelled = true; // pressed before the work could finish
+    cancelLongTask = false;
+    bool result = false;
+    std::thread worker ([&] { result = work (task); });
+    worker.join();
+    return result && ! task.cancelled;
 }

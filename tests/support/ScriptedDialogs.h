@@ -15,7 +15,7 @@ class ScriptedDialogs : public UserDialogs
 public:
     struct Call
     {
-        juce::String kind; // "message", "yesno", "okcancel", "savechanges", "directory", "save", "open", "dialog"
+        juce::String kind; // "message", "yesno", "okcancel", "savechanges", "directory", "save", "open", "dialog", "task"
         juce::String title;
         juce::String message;
     };
@@ -27,6 +27,9 @@ public:
     std::deque<bool> answers;      // for yes/no and OK/cancel boxes
     std::deque<juce::File> files;  // for the three choosers
     std::deque<SaveChoice> saveChoices; // for save/discard/cancel questions
+    /** Set: "Cancel" of the next long task is pressed before its work ends (the work runs on
+        its own thread, as in the program). */
+    bool cancelLongTask = false;
     /** Runs while a modal dialog would be open (for instance to change the device). */
     std::function<void (juce::Component&)> onDialog;
 
@@ -40,6 +43,7 @@ public:
     bool chooseDirectory (const juce::String& title, const juce::File&, juce::File& result) override;
     bool chooseFileToSave (const juce::String& title, const juce::File&, const juce::String&, juce::File& result) override;
     bool chooseFileToOpen (const juce::String& title, const juce::File&, const juce::String&, juce::File& result) override;
+    bool runLongTask (const juce::String& title, const std::function<bool (LongTask&)>& work) override;
     void showModalDialog (const juce::String& title, juce::Component& content, juce::Component*, juce::Colour) override;
 
 private:

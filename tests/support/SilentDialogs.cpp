@@ -30,3 +30,9 @@ bool SilentDialogs::chooseFileToOpen (const juce::String&, const juce::File&, co
 {
     return false;
 }
+
+bool SilentDialogs::runLongTask (const juce::String&, const std::function<bool (LongTask&)>& work)
+{
+    LongTask task;
+    return work (task);
+}

@@ -17,5 +17,6 @@ public:
     bool chooseDirectory (const juce::String&, const juce::File&, juce::File&) override;
     bool chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, juce::File&) override;
     bool chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&, juce::File&) override;
+    bool runLongTask (const juce::String& title, const std::function<bool (LongTask&)>& work) override;
     void showModalDialog (const juce::String&, juce::Component&, juce::Component*, juce::Colour) override {}
 };

@@ -1,5 +1,7 @@
-// Filling the editor from an opened instrument: 1 000 articulations must open in well under a
-// second (no step may walk every panel per addition, and the preset file is read once).
+// The editor with large instruments: 1 000 articulations must open in well under a second (no
+// step may walk every panel per addition, and the preset file is read once); an idle window
+// with 1 000 articulations or a 127 x 127 grid must use under 1 % of a core; a repaint of the
+// front panel must stay under a frame (16 ms).
 #include "Articulation.h"
 #include "Instrument.h"
 #include "InstrumentData.h"
@@ -9,6 +11,8 @@
 #include "SilentDialogs.h"
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 namespace
 {
@@ -81,4 +85,61 @@ void Open1000Articulations (benchmark::State& state)
     state.counters["articulations"] = (double) s.main.articulationStack->panels.size();
 }
 BENCHMARK (Open1000Articulations)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+/** The share of one core the process uses while the message loop runs idle for a second. */
+double idleCoreShare()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200); // let pending work finish
+    const auto cpuBefore = std::clock();
+    const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+    const double cpuMs = 1000.0 * (double) (std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    return cpuMs / (juce::Time::getMillisecondCounterHiRes() - wallBefore);
+}
+
+// An idle window: no timer per cell, no work per panel.
+void IdleWith1000Articulations (benchmark::State& state)
+{
+    auto& s = setup();
+    CInstrument loaded (44100);
+    loaded.LoadCompressedInstrument (s.file.getFullPathName().toRawUTF8());
+    loaded.MoveContentTo (*s.main.instrumentModel);
+    s.main.fillDataFromInstrument (*s.main.instrumentModel);
+    double share = 0.0;
+    for (auto _ : state)
+        share = idleCoreShare();
+    state.counters["core_percent"] = 100.0 * share;
+}
+BENCHMARK (IdleWith1000Articulations)->Unit (benchmark::kMillisecond)->Iterations (2);
+
+void IdleWithA127x127Grid (benchmark::State& state)
+{
+    auto& s = setup();
+    s.main.fillDataFromInstrument (*s.main.instrumentModel);
+    auto& panel = *s.main.currentArticulation;
+    panel.resizeGrid (127, 127);
+    double share = 0.0;
+    for (auto _ : state)
+        share = idleCoreShare();
+    state.counters["core_percent"] = 100.0 * share;
+    state.counters["cells"] = (double) (panel.rows.size() * panel.numColumns);
+}
+BENCHMARK (IdleWithA127x127Grid)->Unit (benchmark::kMillisecond)->Iterations (2);
+
+// What a repaint of the whole window costs with the 127 x 127 grid in front (and 1 000
+// articulations behind it), painted into an image as the window's repaint would.
+void RepaintTheFrontPanel (benchmark::State& state)
+{
+    auto& s = setup();
+    auto& panel = *s.main.currentArticulation;
+    if (panel.rows.size() < 127)
+        panel.resizeGrid (127, 127);
+    juce::Image image (juce::Image::RGB, 800, 627, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        s.main.paintEntireComponent (g, false);
+    }
+}
+BENCHMARK (RepaintTheFrontPanel)->Unit (benchmark::kMillisecond);
 } // namespace

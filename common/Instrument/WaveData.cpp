@@ -1,5 +1,8 @@
 #include "WaveData.h"
 
+#include "AudioFileCheck.h"
+#include "RateConverter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -8,7 +11,6 @@
 #include <limits>
 #include <memory>
 #include <vector>
-#include <zita-resampler/resampler.h>
 
 // SSE2 is part of every x86-64 processor; AVX2 is used only when the processor reports it,
 // through GCC's and Clang's per-function targets. Other processors take the portable code.
@@ -45,15 +47,6 @@ constexpr uint64_t kMaxStreamBits = 1ull << 31;
 // would not fit a 32-bit bit count (over 170 million values) are cut to what fits.
 constexpr uint64_t kMaxEncodableSamples =
     (std::numeric_limits<uint32_t>::max() / (kHeaderBits + kMaxWidth * CWaveData::kBlockSize)) * CWaveData::kBlockSize;
-
-// Audio sources above this rate are refused: with the 20-second cap it bounds what a damaged
-// header can make us allocate, and no real sample is recorded faster.
-constexpr double kMaxSourceRate = 768000.0;
-constexpr uint32_t kMaxSecondsLoaded = 20;
-
-// Filter half-length of the sample-rate converter: long enough for a flat passband up to
-// about 96% of the lower Nyquist frequency.
-constexpr unsigned kResamplerHalfLength = 64;
 
 // The cursor's tables, indexed by header value 0..32 (the tables cover a whole 32-bit field
 // even though headers above 25 are clamped before use).
@@ -337,9 +330,9 @@ void CWaveData::SetDisplayName (const char* name)
 }
 
 //==============================================================================
-bool CWaveData::wav_load (const char* filePath)
+bool CWaveData::wav_load (const char* filePath, std::string* reason)
 {
-    if (!readByJuce (filePath))
+    if (!readByJuce (filePath, reason))
     {
         framesCount = 0;
         return false;
@@ -348,66 +341,195 @@ bool CWaveData::wav_load (const char* filePath)
     return true;
 }
 
-bool CWaveData::readByJuce (const char* filePath)
+namespace
 {
-    if (filePath == nullptr)
+/** Frames read from a reader at a time: the temporary integer buffers stay small. */
+constexpr int kReadPieceFrames = 65536;
+
+const char* formatNameFor (CAudioFileCheck::Kind kind)
+{
+    switch (kind)
+    {
+        case CAudioFileCheck::Kind::wav: return "WAV file";
+        case CAudioFileCheck::Kind::aiff: return "AIFF file";
+        case CAudioFileCheck::Kind::flac: return "FLAC file";
+        case CAudioFileCheck::Kind::ogg: return "Ogg-Vorbis file";
+        case CAudioFileCheck::Kind::unknown: break;
+    }
+    return "";
+}
+
+/** The reader for what the file is, whatever its name says: AIFF content named ".wav" or
+    ".aifc", and FLAC named ".wav", are found in real sample kits. The reader of the file's
+    extension is tried first, then every registered format, and only the one for the content
+    that the header check saw is accepted. */
+std::unique_ptr<juce::AudioFormatReader> createReaderByContent (juce::AudioFormatManager& formats,
+                                                                const juce::File& file, CAudioFileCheck::Kind kind)
+{
+    const juce::String wanted (formatNameFor (kind));
+    std::vector<juce::AudioFormat*> order;
+    if (auto* byExtension = formats.findFormatForFileExtension (file.getFileExtension()))
+        order.push_back (byExtension);
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+        if (std::find (order.begin(), order.end(), formats.getKnownFormat (i)) == order.end())
+            order.push_back (formats.getKnownFormat (i));
+
+    for (auto* format : order)
+    {
+        if (format->getFormatName() != wanted)
+            continue;
+        auto stream = file.createInputStream();
+        if (stream == nullptr)
+            return nullptr;
+        std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
+        if (reader != nullptr)
+            return reader;
+    }
+    return nullptr;
+}
+
+/** Reads integer values whose width is not a whole number of bytes straight from the data:
+    each value sits in the top bits of its `bytesPerValue`-byte container. */
+bool readContainedValues (const juce::File& file, const CAudioFileCheck& check, uint64_t frames, float* out)
+{
+    auto stream = file.createInputStream();
+    if (stream == nullptr || ! stream->setPosition ((juce::int64) check.dataOffset))
         return false;
+    juce::BufferedInputStream in (stream.release(), 65536, true);
+    const unsigned width = check.bytesPerValue;
+    const uint64_t values = frames * check.channels;
+    std::vector<unsigned char> bytes ((size_t) width * 4096);
+    for (uint64_t done = 0; done < values;)
+    {
+        const size_t n = (size_t) std::min<uint64_t> (values - done, 4096);
+        if (in.read (bytes.data(), (int) (n * width)) != (int) (n * width))
+            return false;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const unsigned char* v = bytes.data() + i * width;
+            uint32_t word = 0;
+            for (unsigned b = 0; b < width; ++b)
+                word |= (uint32_t) v[check.bigEndian ? b : width - 1 - b] << (24 - 8 * b);
+            out[done + i] = (float) ((double) (int32_t) word / 2147483647.0);
+        }
+        done += n;
+    }
+    return true;
+}
+} // namespace
+
+bool CWaveData::readByJuce (const char* filePath, std::string* reason)
+{
+    const auto refuse = [reason] (const std::string& why)
+    {
+        if (reason != nullptr)
+            *reason = why;
+        return false;
+    };
+    if (filePath == nullptr || filePath[0] == 0)
+        return refuse ("no file was given");
 
     // getChildFile keeps absolute paths as they are and resolves relative ones against the
     // working folder, where juce::File's own constructor would refuse them.
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (filePath));
+    if (file.isDirectory())
+        return refuse ("it is a folder, not an audio file");
+    if (! file.existsAsFile())
+        return refuse ("the file does not exist");
+
+    CAudioFileCheck check;
+    {
+        auto stream = file.createInputStream();
+        if (stream == nullptr)
+            return refuse ("the file cannot be opened");
+        juce::BufferedInputStream buffered (stream.release(), 65536, true);
+        if (! check.check (buffered))
+            return refuse (check.problem);
+    }
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    std::unique_ptr<juce::AudioFormatReader> reader (createReaderByContent (formats, file, check.kind));
     if (reader == nullptr)
-        return false;
+        return refuse ("the file's audio format is damaged or not supported");
 
-    const int channels = (int)reader->numChannels;
-    const int bits = (int)reader->bitsPerSample;
-    if (channels < 1 || channels > 2 || bits > 32)
-        return false;
+    const int channels = (int) reader->numChannels;
+    const unsigned bits = reader->bitsPerSample;
+    if (channels < 1)
+        return refuse ("the file has no channels");
+    if (channels > 2)
+        return refuse ("more than two channels");
+    if (bits > 32)
+        return refuse ("more than 32 bits per sample");
 
     const double readerRate = reader->sampleRate;
-    if (readerRate > kMaxSourceRate)
-        return false;
-    const uint32_t rate = readerRate >= 1.0 ? (uint32_t)readerRate : 0u; // NaN and negative give 0
+    if (! (readerRate >= (double) kMinSampleRate && readerRate < (double) kMaxSampleRate + 1.0))
+        return refuse ("the sample rate of " + juce::String (readerRate, 0).toStdString() + " Hz is outside " +
+                       std::to_string (kMinSampleRate) + " Hz to " + std::to_string (kMaxSampleRate) + " Hz");
+    const uint32_t rate = (uint32_t) readerRate;
 
-    int64_t frames = std::max<int64_t> (0, reader->lengthInSamples);
-    frames = std::min<int64_t> (frames, (int64_t)kMaxSecondsLoaded * rate);
+    // The header's count, but never more than the data present can hold (a cut file would
+    // otherwise gain zero frames), and the first 20 seconds only.
+    // JUCE's count is wrong for widths that are not whole bytes; the check's is right.
+    const bool wholeBytes = check.bytesPerValue == 0;
+    const int64_t claimed = wholeBytes ? std::max<int64_t> (0, reader->lengthInSamples)
+                                       : (int64_t) std::min<uint64_t> (check.maxFrames, 1ull << 40);
+    int64_t frames = std::min<int64_t> (claimed, (int64_t) std::min<uint64_t> (check.maxFrames, 1ull << 40));
+    frames = std::min<int64_t> (frames, (int64_t) kMaxSecondsLoaded * rate);
+    if (frames == 0 && claimed > 0)
+        return refuse ("the file holds no audio data");
 
-    // An uncompressed file cannot hold more frames than its bytes: a damaged header that
-    // claims more only makes the reader deliver zeros, so don't allocate for them.
-    const juce::String formatName = reader->getFormatName();
-    if (formatName == "WAV file" || formatName == "AIFF file")
+    const size_t count = (size_t) frames * (size_t) channels;
+    std::unique_ptr<float[]> values (new float[count]());
+    if (! wholeBytes)
     {
-        const int64_t bytesPerFrame = (int64_t)channels * std::max (1, (bits + 7) / 8);
-        frames = std::min<int64_t> (frames, file.getSize() / bytesPerFrame);
+        if (! readContainedValues (file, check, (uint64_t) frames, values.get()))
+            return refuse ("the file's audio data cannot be read");
+    }
+    else
+    {
+        std::vector<int> left ((size_t) std::min<int64_t> (frames, kReadPieceFrames));
+        std::vector<int> right (channels == 2 ? left.size() : 0);
+        int* destinations[2] = { left.data(), right.data() };
+        const bool floatSource = reader->usesFloatingPointData;
+        for (int64_t start = 0; start < frames;)
+        {
+            const int n = (int) std::min<int64_t> (frames - start, kReadPieceFrames);
+            if (! reader->read (destinations, channels, start, n, false))
+                return refuse ("the file's audio data cannot be read");
+            for (int c = 0; c < channels; ++c)
+            {
+                const int* source = destinations[c];
+                float* out = values.get() + (size_t) start * (size_t) channels + (size_t) c;
+                for (int j = 0; j < n; ++j, out += channels)
+                {
+                    if (floatSource)
+                        std::memcpy (out, source + j, sizeof (float));
+                    else
+                        // JUCE puts the file's bits at the top of the word: full 32-bit scale.
+                        *out = (float) ((double) source[j] / 2147483647.0);
+                }
+            }
+            start += n;
+        }
     }
 
-    const size_t count = (size_t)frames * (size_t)channels;
-    std::unique_ptr<float[]> values (new float[count]());
-    if (frames > 0)
+    if (check.kind == CAudioFileCheck::Kind::flac || check.kind == CAudioFileCheck::Kind::ogg)
     {
-        std::vector<int> left ((size_t)frames), right (channels == 2 ? (size_t)frames : 0);
-        int* destinations[2] = {left.data(), right.data()};
-        if (!reader->read (destinations, channels, 0, (int)frames, false))
-            return false;
-
-        const bool floatSource = reader->usesFloatingPointData;
-        for (int c = 0; c < channels; ++c)
+        // JUCE's FLAC and Ogg readers fill what they cannot decode with zeros and still report
+        // success, so silence at the end cannot be told from frames the file does not have.
+        // It is dropped; a file that decodes to nothing but silence is refused.
+        int64_t kept = frames;
+        while (kept > 0)
         {
-            const int* source = destinations[c];
-            float* out = values.get() + c;
-            for (int64_t j = 0; j < frames; ++j, out += channels)
-            {
-                if (floatSource)
-                    std::memcpy (out, source + j, sizeof (float));
-                else
-                    // JUCE puts the file's bits at the top of the word: full 32-bit scale.
-                    *out = (float)((double)source[j] / 2147483647.0);
-            }
+            const float* frame = values.get() + (size_t) (kept - 1) * (size_t) channels;
+            if (frame[0] != 0.0f || (channels == 2 && frame[1] != 0.0f))
+                break;
+            --kept;
         }
+        if (kept == 0 && frames > 0)
+            return refuse ("the file's audio data is damaged or silent");
+        frames = kept;
     }
 
     delete[] floatData;
@@ -415,81 +537,256 @@ bool CWaveData::readByJuce (const char* filePath)
     sampleRate = rate;
     channelsCount = channels;
     stereo = channels == 2;
-    framesCount = (uint32_t)frames;
-    samplesCount = (uint32_t)count;
+    framesCount = (uint32_t) frames;
+    samplesCount = (uint32_t) ((size_t) frames * (size_t) channels);
     return true;
 }
 
 //==============================================================================
-void CWaveData::ResampleData (unsigned int fromRate, unsigned int toRate)
+std::string CWaveData::ConversionProblem (uint32_t fromRate, uint32_t toRate, uint64_t frames, unsigned channels)
 {
-    resampleFloatData (fromRate, toRate);
-    compressFloatData();
+    const auto hz = [] (uint32_t rate) { return std::to_string (rate) + " Hz"; };
+    const std::string range = " is outside " + hz (kMinSampleRate) + " to " + hz (kMaxSampleRate);
+    if (! IsSaneSampleRate (fromRate))
+        return "the sample rate of " + hz (fromRate) + range;
+    if (! IsSaneSampleRate (toRate))
+        return "the target rate of " + hz (toRate) + range;
+    const uint64_t outFrames = CRateConverter::outputFrames (frames, fromRate, toRate);
+    if (outFrames == 0 && frames > 0)
+        return "the conversion from " + hz (fromRate) + " to " + hz (toRate) + " leaves no frames";
+    if (outFrames * std::max (1u, channels) > kMaxEncodableSamples)
+        return "the conversion from " + hz (fromRate) + " to " + hz (toRate) + " makes the sample too long to store";
+    return {};
 }
 
-void CWaveData::resampleFloatData (unsigned int fromRate, unsigned int toRate)
+bool CWaveData::ResampleData (unsigned int fromRate, unsigned int toRate, CRateConverter* converter,
+                              std::string* reason)
 {
-    if (fromRate == 0 || toRate == 0)
-        return;
+    const bool converted = convert (fromRate, toRate, converter, true, reason);
+    // A wave still in the float form (same rate, or a refused pair) is compressed as it is.
+    compressFloatData();
+    return converted;
+}
+
+bool CWaveData::resampleFloatData (unsigned int fromRate, unsigned int toRate, CRateConverter* converter,
+                                   std::string* reason)
+{
+    if (! convert (fromRate, toRate, converter, false, reason))
+        return false;
+    decompressToFloatData (0); // the same rate leaves the stream: the float form is promised
+    return true;
+}
+
+bool CWaveData::convert (uint32_t fromRate, uint32_t toRate, CRateConverter* converter, bool toStream,
+                         std::string* reason)
+{
+    const auto refuse = [reason] (const std::string& why)
+    {
+        if (reason != nullptr)
+            *reason = why;
+        return false;
+    };
     if (floatData == nullptr && compressedData == nullptr)
-        return;
-    if (fromRate == toRate)
+        return refuse ("the sample holds no audio");
+
+    const unsigned channels = stereo ? 2u : 1u;
+    // A damaged stream cannot hold more values than its bits; what it holds is converted.
+    const uint64_t values =
+        floatData != nullptr ? samplesCount : std::min<uint64_t> (samplesCount, maxSamplesForBits (compressedBits));
+    const uint64_t inFrames = values / channels;
+
+    if (fromRate == toRate && IsSaneSampleRate (toRate))
     {
         // Nothing to convert: running the filter would only cut the top of the band.
         sampleRate = toRate;
-        return;
+        return true;
     }
-    // Growth is capped at 16-fold, which bounds what one conversion allocates.
-    if ((uint64_t)toRate > 16ull * fromRate)
-        return;
-
-    const unsigned channels = stereo ? 2u : 1u;
-    const uint64_t inFrames = samplesCount / channels;
-    // Exactly the frames that correspond to the whole input: trunc(toRate / fromRate * frames).
-    const uint64_t outFrames = inFrames * toRate / fromRate;
-    if (outFrames * channels > kMaxEncodableSamples)
-        return;
-
-    Resampler converter; // released by its destructor on every path out
-    if (converter.setup (fromRate, toRate, channels, kResamplerHalfLength) != 0)
-        return;
-
-    decompressToFloatData (0);
-    if (floatData == nullptr)
-        return;
-    // Decoding cuts a damaged stream to the values its bits can hold: count again.
-    const uint64_t framesDecoded = samplesCount / channels;
-    const uint64_t framesOut = framesDecoded * toRate / fromRate;
-
-    std::unique_ptr<float[]> output (new float[(size_t)(framesOut * channels)]());
-    converter.out_count = (unsigned int)framesOut;
-    converter.out_data = output.get();
-
-    // Half the filter length minus one zero frames in front put output frame 0 on input frame 0.
-    const unsigned halfLength = (unsigned)converter.inpsize() / 2;
-    converter.inp_count = halfLength - 1;
-    converter.inp_data = nullptr; // null input means zeros
-    converter.process();
-
-    converter.inp_count = (unsigned int)framesDecoded;
-    converter.inp_data = floatData;
-    converter.process();
-
-    // The filter still holds the last half-length of the input: push zeros through it until
-    // every output frame is out, so the tail is not lost. Each round yields at least one frame.
-    for (int round = 0; converter.out_count > 0 && round < 64; ++round)
+    const std::string problem = ConversionProblem (fromRate, toRate, inFrames, channels);
+    if (! problem.empty())
+        return refuse (problem);
+    if (inFrames == 0)
     {
-        converter.inp_count = (unsigned int)converter.inpsize();
-        converter.inp_data = nullptr;
-        converter.process();
+        // No frames in, none out: only the rate changes, and no filter is built for it.
+        sampleRate = toRate;
+        return true;
     }
+
+    std::unique_ptr<CRateConverter> own;
+    if (converter == nullptr || converter->fromRate != fromRate || converter->toRate != toRate ||
+        converter->channels != channels)
+    {
+        own = std::make_unique<CRateConverter> (fromRate, toRate, channels);
+        converter = own.get();
+    }
+    if (! converter->isValid())
+        return refuse ("the conversion from " + std::to_string (fromRate) + " Hz to " + std::to_string (toRate) +
+                       " Hz is not possible");
+
+    const uint64_t outFrames = CRateConverter::outputFrames (inFrames, fromRate, toRate);
+    const size_t outValues = (size_t) (outFrames * channels);
+
+    // The result is built beside the wave, which stays intact until the conversion succeeded.
+    CWaveData result;
+    size_t written = 0;
+    bool fits = true;
+    // Converted values wait here until whole blocks can go to the encoder.
+    std::vector<float> pending;
+    constexpr size_t kBlocksPerAppend = 16;
+    if (toStream)
+    {
+        // A guess at the new stream's size from the old one's; appending grows it if needed.
+        const double ratio = (double) toRate / (double) fromRate;
+        const double oldBytes = floatData != nullptr ? (double) values * 2.0 : (double) compressedBits / 8.0;
+        result.startAppending ((size_t) std::min (oldBytes * ratio * 1.0625 + 256.0, (double) (kMaxStreamBits / 8)));
+        pending.reserve ((size_t) kBlockSize * kBlocksPerAppend + 4096u * channels);
+    }
+    else
+    {
+        result.floatData = new float[outValues];
+    }
+
+    const CRateConverter::Sink sink = [&] (const float* frames, size_t count)
+    {
+        const size_t n = std::min (count * channels, outValues - written);
+        if (! toStream)
+        {
+            std::memcpy (result.floatData + written, frames, n * sizeof (float));
+            written += n;
+            return;
+        }
+        pending.insert (pending.end(), frames, frames + n);
+        written += n;
+        const size_t whole = pending.size() / ((size_t) kBlockSize * kBlocksPerAppend) * kBlockSize * kBlocksPerAppend;
+        if (whole > 0)
+        {
+            fits = fits && result.appendValues (pending.data(), whole);
+            pending.erase (pending.begin(), pending.begin() + (std::ptrdiff_t) whole);
+        }
+    };
+
+    converter->start (inFrames);
+    if (floatData != nullptr)
+    {
+        converter->push (floatData, (size_t) inFrames, sink);
+    }
+    else
+    {
+        // The old stream is decoded a piece at a time through a reading cursor.
+        constexpr size_t kPieceValues = (size_t) kBlockSize * 20; // even: whole stereo frames
+        std::vector<float> piece (kPieceValues);
+        uint32_t bitPosition, blockCounter, samplesDelivered, magnitudeMask, signMask, alignShift;
+        uint8_t sampleWidth;
+        InitCounters (bitPosition, blockCounter, sampleWidth, samplesDelivered, magnitudeMask, signMask, alignShift);
+        for (uint64_t left = inFrames * channels; left > 0;)
+        {
+            const size_t n = (size_t) std::min<uint64_t> (left, kPieceValues);
+            FillBufferWithSampleData ((long) n, piece.data(), bitPosition, blockCounter, sampleWidth, samplesDelivered,
+                                      magnitudeMask, signMask, alignShift);
+            converter->push (piece.data(), n / channels, sink);
+            left -= n;
+        }
+    }
+    converter->finish (sink);
+
+    if (toStream)
+    {
+        if (! pending.empty())
+            fits = fits && result.appendValues (pending.data(), pending.size());
+        result.finishAppending();
+    }
+    if (! fits || written != outValues)
+        return refuse ("the conversion from " + std::to_string (fromRate) + " Hz to " + std::to_string (toRate) +
+                       " Hz makes the sample too long to store");
 
     delete[] floatData;
-    floatData = output.release();
-    samplesCount = (uint32_t)(framesOut * channels);
+    floatData = nullptr;
+    if (toStream)
+    {
+        adoptStreamOf (result);
+    }
+    else
+    {
+        releaseStream();
+        floatData = result.floatData;
+        result.floatData = nullptr;
+    }
+    samplesCount = (uint32_t) outValues;
     sampleRate = toRate;
+    return true;
 }
 
+void CWaveData::startAppending (size_t expectedBytes)
+{
+    releaseStream();
+    delete[] magnitudes;
+    magnitudes = new uint32_t[kBlockSize];
+    magnitudesCount = kBlockSize;
+    writeCapacity = std::max<size_t> (expectedBytes, 64);
+    compressedData = new unsigned char[writeCapacity + kStreamPadding]();
+    compressedBits = 0;
+}
+
+bool CWaveData::appendValues (const float* values, size_t count)
+{
+    for (size_t done = 0; done < count;)
+    {
+        const float* block = values + done;
+        const size_t n = std::min<size_t> (kBlockSize, count - done);
+        const unsigned bits = bitLength (quantize (largestMagnitude (block, n)));
+        const uint64_t end = (uint64_t) compressedBits + kHeaderBits + (uint64_t) (bits + 1) * n;
+        if (end > kMaxStreamBits)
+            return false;
+
+        const size_t bytesNeeded = (size_t) (end / 8) + 1;
+        if (bytesNeeded > writeCapacity)
+        {
+            // Grown by half at a time: a few copies for a stream much longer than guessed.
+            const size_t capacity = std::max (bytesNeeded, writeCapacity + writeCapacity / 2);
+            auto* grown = new unsigned char[capacity + kStreamPadding]();
+            std::memcpy (grown, compressedData, (size_t) (compressedBits / 8) + 1);
+            delete[] compressedData;
+            compressedData = grown;
+            writeCapacity = capacity;
+        }
+        for (size_t i = 0; i < n; ++i)
+            magnitudes[i] = quantize (block[i]);
+        putByteToBuff ((unsigned char) (bits + 1));
+        convert_and_uppend_block (0, (long) n, (int) bits);
+        done += n;
+    }
+    return true;
+}
+
+void CWaveData::finishAppending()
+{
+    delete[] magnitudes;
+    magnitudes = nullptr;
+    magnitudesCount = 0;
+    if (compressedData == nullptr)
+        return;
+    compressedBytes = (size_t) (compressedBits / 8) + 1;
+    readableBytes = compressedBytes;
+    // Give back a guess that was well too large; the bytes past the stream are zeros already.
+    if (writeCapacity - compressedBytes > compressedBytes / 8 + 64)
+    {
+        auto* exact = new unsigned char[compressedBytes + kStreamPadding]();
+        std::memcpy (exact, compressedData, compressedBytes);
+        delete[] compressedData;
+        compressedData = exact;
+    }
+    writeCapacity = 0;
+}
+
+void CWaveData::adoptStreamOf (CWaveData& other)
+{
+    releaseStream();
+    compressedData = other.compressedData;
+    compressedBits = other.compressedBits;
+    compressedBytes = other.compressedBytes;
+    readableBytes = other.readableBytes;
+    other.compressedData = nullptr;
+    other.releaseStream();
+}
 //==============================================================================
 void CWaveData::compressFloatData()
 {

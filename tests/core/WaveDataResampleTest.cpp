@@ -127,9 +127,10 @@ TEST (WaveDataResample, RefusedPairsChangeNothing)
         uint32_t from, to;
         const char* why;
     } cases[] = {
-        {44100, 44101, "target part above 1000"},
-        {48000, 100, "down further than the converter goes"},
-        {1000, 20000, "up by more than 16"},
+        {48000, 100, "a target rate below any audio rate"},
+        {44100, 800000, "a target rate above any audio rate"},
+        {500, 44100, "a source rate below any audio rate"},
+        {768000, 1000, "500 frames would become none"},
         {0, 44100, "no source rate"},
         {44100, 0, "no target rate"},
     };

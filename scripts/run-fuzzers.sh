@@ -12,6 +12,12 @@ for harness in "$dir"/fuzz/fuzz_*; do
     mkdir -p "$corpus"
     seeds=()
     [ -d "fuzz/seeds-$name" ] && seeds+=("fuzz/seeds-$name")
+    options=(-max_len=65536)
+    case "$name" in
+        # A dropped file may cost what it decodes to (20 s of stereo at 768 kHz is 123 MB of
+        # floats) and its conversion; beyond that, memory or time is a finding.
+        fuzz_sample_file) options+=(-rss_limit_mb=1024 -timeout=20) ;;
+    esac
     echo "=== $name: $runs inputs"
-    "$harness" -runs="$runs" -max_len=65536 "$corpus" "${seeds[@]}"
+    "$harness" -runs="$runs" "${options[@]}" "$corpus" "${seeds[@]}"
 done

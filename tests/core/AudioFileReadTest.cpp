@@ -5,6 +5,8 @@
 #include "TestAudioFiles.h"
 #include "WaveData.h"
 
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -352,4 +354,62 @@ TEST (AudioFileRead, TheCheckBoundsFlacFramesByTheBytesPresent)
     ASSERT_TRUE (check.check (in)) << check.problem;
     EXPECT_EQ (check.kind, CAudioFileCheck::Kind::flac);
     EXPECT_EQ (check.maxFrames, 4u * 4096u);
+}
+
+// Small sound files of every kind, the seeds of the sample-file fuzzer: each must load through
+// the drop path. The fuzzer's first byte picks the extension (bits 0-1: wav, aif, flac, ogg)
+// and the pool's rate (bits 2-3: 44100, 48000, 22050, 96000). With KORV_FUZZ_SEED_DIR set,
+// the inputs are also written there, e.g.
+//   KORV_FUZZ_SEED_DIR=$PWD/fuzz/seeds-fuzz_sample_file korvcore_tests --gtest_filter='AudioFileRead.FuzzSeeds*'
+TEST (AudioFileRead, FuzzSeedsLoadThroughTheDropPath)
+{
+    TempFolder folder;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+    const auto tone = TestAudioFiles::sine (700.0, 44100.0, 0.7f);
+    const uint32_t poolRates[] = { 44100, 48000, 22050, 96000 };
+    const char* extensions[] = { "wav", "aif", "flac", "ogg" };
+
+    const struct
+    {
+        const char* name;
+        uint8_t selector;
+        std::function<void (const juce::File&)> write;
+    } seeds[] = {
+        { "wav16-mono", 0x00, [&] (const juce::File& f) { TestAudioFiles::write (f, "wav", 44100, 1, 16, 200, tone); } },
+        { "wav24-stereo-to-48000", 0x04,
+          [&] (const juce::File& f) { TestAudioFiles::write (f, "wav", 44100, 2, 24, 150, tone); } },
+        { "wav-float-to-22050", 0x08,
+          [&] (const juce::File& f) { TestAudioFiles::write (f, "wav", 44100, 1, 32, 100, tone, true); } },
+        { "wav12", 0x0c, [&] (const juce::File& f) { writeBytes (f, oddWidthWav (1, 12, 2, { 100, -200, 2047, -2048 })); } },
+        { "aiff16-stereo", 0x01,
+          [&] (const juce::File& f) { TestAudioFiles::write (f, "aiff", 44100, 2, 16, 120, tone); } },
+        { "aiff-markers", 0x05, [&] (const juce::File& f) { writeBytes (f, aiffWithMarkers (1, 10)); } },
+        { "flac16-mono", 0x02, [&] (const juce::File& f) { writeCompressed (f, flac, 44100, 1, 16, 500, tone); } },
+        { "flac24-stereo-to-48000", 0x06,
+          [&] (const juce::File& f) { writeCompressed (f, flac, 44100, 2, 24, 300, tone); } },
+        { "ogg-mono", 0x03, [&] (const juce::File& f) { writeCompressed (f, ogg, 44100, 1, 16, 600, tone); } },
+    };
+    const char* seedDir = std::getenv ("KORV_FUZZ_SEED_DIR");
+    for (const auto& seed : seeds)
+    {
+        SCOPED_TRACE (seed.name);
+        const auto file = folder.file (juce::String (seed.name) + "." + extensions[seed.selector & 3]);
+        seed.write (file);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        EXPECT_LT (bytes.getSize(), 8192u);
+
+        CInstrument instrument (poolRates[(seed.selector >> 2) & 3]);
+        unsigned long index = 9;
+        ASSERT_TRUE (instrument.loadWaveToPool (pathOf (file).c_str(), index)) << instrument.lastError;
+        EXPECT_EQ (instrument.wavePool.ReplyWaveData (index)->sampleRate, instrument.wavePool.sampleRate);
+
+        if (seedDir != nullptr)
+        {
+            juce::MemoryBlock input (&seed.selector, 1);
+            input.append (bytes.getData(), bytes.getSize());
+            ASSERT_TRUE (juce::File (seedDir).getChildFile (seed.name).replaceWithData (input.getData(), input.getSize()));
+        }
+    }
 }

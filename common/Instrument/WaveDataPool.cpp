@@ -54,7 +54,8 @@ void CWaveDataPool::ResetData()
 bool CWaveDataPool::ConvertWave (CWaveData& wave, uint32_t fromRate, uint32_t toRate, std::string* reason)
 {
     const unsigned channels = wave.IsStereo() ? 2u : 1u;
-    if (fromRate == toRate)
+    // Nothing to filter: the wave only changes its rate, and no table is built for it.
+    if (fromRate == toRate || wave.ReplySamplesCount() < channels)
         return wave.ResampleData (fromRate, toRate, nullptr, reason);
 
     // Most recently used first.

@@ -225,3 +225,28 @@ TEST (RateConversion, ALoadAtARateThatCannotBeConvertedFailsWithAReason)
     EXPECT_EQ (loaded.wavePool.wavesCount, 0u);
     EXPECT_EQ (loaded.wavePool.sampleRate, 44100u);
 }
+
+TEST (RateConversion, EmptyWavesChangeOnlyTheirRateAndBuildNoFilter)
+{
+    // Many empty waves at an odd rate: no frames to convert, so no table is built for them
+    // (a table for 705555 -> 44100 is 980 phases of 2048 taps).
+    CInstrument original (705555);
+    for (unsigned long i = 0; i < 200; ++i)
+        original.wavePool.AddWaveData (makeWave (makeStream (0, 1, (uint32_t) i + 1), 1, 705555, ""));
+    original.loadWave (0, 0, 0, 0, 0);
+    original.loadWave (199, 0, 0, 1, 0);
+    TestAudioFiles::TempFolder folder;
+    const auto path = pathOf (folder.file ("empty waves.kci"));
+    ASSERT_TRUE (original.ConvertInstrument (path.c_str()));
+
+    CInstrument loaded (44100);
+    const auto setupsBefore = CRateConverter::ReplySetupCount();
+    ASSERT_TRUE (loaded.LoadCompressedInstrument (path.c_str())) << loaded.lastError;
+    EXPECT_EQ (CRateConverter::ReplySetupCount(), setupsBefore);
+    ASSERT_EQ (loaded.wavePool.wavesCount, 2u);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ (loaded.wavePool.ReplyWaveData (i)->sampleRate, 44100u);
+        EXPECT_EQ (loaded.wavePool.ReplyWaveData (i)->ReplySamplesCount(), 0u);
+    }
+}

@@ -606,7 +606,17 @@ bool CWaveData::convert (uint32_t fromRate, uint32_t toRate, CRateConverter* con
         return refuse (problem);
     if (inFrames == 0)
     {
-        // No frames in, none out: only the rate changes, and no filter is built for it.
+        // No frames in, none out: only the rate changes, and no filter is built for it. A
+        // damaged stream that claims values its bits cannot hold becomes the empty stream.
+        if (samplesCount != 0)
+        {
+            delete[] floatData;
+            floatData = new float[1];
+            samplesCount = 0;
+            releaseStream();
+            if (toStream)
+                compressFloatData();
+        }
         sampleRate = toRate;
         return true;
     }

@@ -164,3 +164,16 @@ TEST (WaveDataResample, SameRateAndEmptyWavesAreLeftAlone)
     EXPECT_EQ (empty.ReplyDataPtr(), nullptr);
     EXPECT_EQ (empty.sampleRate, 0u);
 }
+
+TEST (WaveDataResample, AStreamTooShortForItsClaimBecomesEmptyAtTheNewRate)
+{
+    // 8 bits claim 3584 samples: not one value fits, so nothing is converted.
+    auto* stream = new unsigned char[2 + CWaveData::kStreamPadding]();
+    stream[0] = 0x94;
+    CWaveData wave (stream, 8, 1, 44100, 3584, 2);
+    ASSERT_TRUE (wave.ResampleData (44100, 48000));
+    EXPECT_EQ (wave.sampleRate, 48000u);
+    EXPECT_EQ (wave.ReplySamplesCount(), 0u);
+    EXPECT_EQ (wave.ReplyCompressedDataSizeInBits(), 0u);
+    ASSERT_NE (wave.ReplyDataPtr(), nullptr);
+}

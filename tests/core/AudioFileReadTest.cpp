@@ -69,6 +69,35 @@ juce::MemoryBlock oddWidthWav (int channels, int bits, int containerBytes, const
     return out.getMemoryBlock();
 }
 
+/** An AIFF whose `bits` sit big-endian in `containerBytes`-byte containers, top-aligned. */
+juce::MemoryBlock oddWidthAiff (int channels, int bits, int containerBytes, const std::vector<int>& values)
+{
+    juce::MemoryOutputStream body;
+    body.write ("AIFF", 4);
+    body.write ("COMM", 4);
+    body.writeIntBigEndian (18);
+    body.writeShortBigEndian ((short) channels);
+    body.writeIntBigEndian ((int) values.size() / channels);
+    body.writeShortBigEndian ((short) bits);
+    const unsigned char rate44100[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+    body.write (rate44100, 10);
+    body.write ("SSND", 4);
+    body.writeIntBigEndian (8 + (int) values.size() * containerBytes);
+    body.writeIntBigEndian (0);
+    body.writeIntBigEndian (0);
+    for (int v : values)
+    {
+        const uint32_t word = (uint32_t) v << (8 * containerBytes - bits);
+        for (int b = containerBytes - 1; b >= 0; --b)
+            body.writeByte ((char) (word >> (8 * b)));
+    }
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian ((int) body.getDataSize());
+    out.write (body.getData(), body.getDataSize());
+    return out.getMemoryBlock();
+}
+
 juce::MemoryBlock wavHeader (const char* extraChunk, uint32_t extraLength, uint32_t dataLength)
 {
     juce::MemoryOutputStream out;
@@ -204,17 +233,22 @@ TEST (AudioFileRead, WidthsThatAreNotWholeBytesReadTheirValues)
     {
         int channels, bits, containerBytes;
         std::vector<int> values;
+        bool aiff;
     } cases[] = {
-        { 1, 12, 2, { 2047, -2048, 1, -1, 1000 } },
-        { 2, 12, 2, { 2047, -2048, 5, -5 } },
-        { 1, 20, 3, { 524287, -524288, 1, 300000 } },
-        { 2, 20, 3, { -1, 1, 524287, -524288, 7, 8 } },
+        { 1, 12, 2, { 2047, -2048, 1, -1, 1000 }, false },
+        { 2, 12, 2, { 2047, -2048, 5, -5 }, false },
+        { 1, 20, 3, { 524287, -524288, 1, 300000 }, false },
+        { 2, 20, 3, { -1, 1, 524287, -524288, 7, 8 }, false },
+        { 1, 12, 2, { 2047, -2048, 1, -1, 1000 }, true },
+        { 2, 20, 3, { -1, 1, 524287, -524288, 7, 8 }, true },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.bits << " bits, " << c.channels << " channels");
-        const auto file = folder.file ("odd.wav");
-        writeBytes (file, oddWidthWav (c.channels, c.bits, c.containerBytes, c.values));
+        SCOPED_TRACE (testing::Message() << (c.aiff ? "AIFF, " : "WAV, ") << c.bits << " bits, " << c.channels
+                                         << " channels");
+        const auto file = folder.file (c.aiff ? "odd.aif" : "odd.wav");
+        writeBytes (file, c.aiff ? oddWidthAiff (c.channels, c.bits, c.containerBytes, c.values)
+                                 : oddWidthWav (c.channels, c.bits, c.containerBytes, c.values));
         CWaveData wave;
         std::string reason;
         ASSERT_TRUE (wave.readByJuce (pathOf (file).c_str(), &reason)) << reason;

@@ -122,6 +122,38 @@ juce::MemoryBlock wavHeader (const char* extraChunk, uint32_t extraLength, uint3
     return out.getMemoryBlock();
 }
 
+/** RF64 with its ds64 chunk (unless left out) and `frames` 16-bit mono frames, of which the
+    ds64 chunk claims `claimedFrames`. */
+juce::MemoryBlock rf64 (bool withDs64, int frames, int claimedFrames)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RF64", 4);
+    out.writeInt (-1);
+    out.write ("WAVE", 4);
+    if (withDs64)
+    {
+        out.write ("ds64", 4);
+        out.writeInt (28);
+        out.writeInt64 (36 + 28 + 8 + 2 * (juce::int64) frames);
+        out.writeInt64 (2 * (juce::int64) claimedFrames);
+        out.writeInt64 (claimedFrames);
+        out.writeInt (0);
+    }
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort (1);
+    out.writeInt (44100);
+    out.writeInt (88200);
+    out.writeShort (2);
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt (-1);
+    for (int i = 0; i < frames; ++i)
+        out.writeShort ((short) (100 * i + 1));
+    return out.getMemoryBlock();
+}
+
 /** AIFF: COMM (mono, 16 bits, 44100 Hz), an optional MARK chunk, and SSND with 10 frames. */
 juce::MemoryBlock aiffWithMarkers (int markerCount, int markerChunkLength, int claimedLength = -1)
 {
@@ -340,6 +372,7 @@ TEST (AudioFileRead, DamagedAndHostileFilesAreRefusedWithAReason)
         // 42 bytes that claim 20 seconds of stereo.
         { "header.flac", flacHeaderOnly (882000), "the file holds no audio data" },
         { "no length.flac", flacHeaderOnly (0), "the FLAC file does not state its length" },
+        { "no ds64.wav", rf64 (false, 10, 10), "the RF64 header is damaged" },
     };
     for (const auto& c : cases)
     {
@@ -364,6 +397,9 @@ TEST (AudioFileRead, DamagedAndHostileFilesAreRefusedWithAReason)
         { "markers.aif", aiffWithMarkers (1, 10), 10u },
         { "no markers.aif", aiffWithMarkers (-1, 0), 10u },
         { "data.wav", withData, 4u },
+        { "rf64.wav", rf64 (true, 10, 10), 10u },
+        // The ds64 chunk claims a million frames; ten are there.
+        { "cut rf64.wav", rf64 (true, 10, 1000000), 10u },
     };
     for (const auto& s : sound)
     {

@@ -53,9 +53,9 @@ public:
     /** Reads and compresses the audio file at `path`. On failure `reason` (when given) gets one
         sentence on what is wrong with the file. */
     bool wav_load (const char* path, std::string* reason = nullptr);
-    /** Reads the audio file at `path` into the float form. Every header is checked before
-        JUCE reads it (CAudioFileCheck), the reader is chosen by the file's content, and no
-        more frames are read than the file's data can hold. */
+    /** Reads the first 20 seconds of the audio file at `path` into the float form, through
+        CAudioFileReader: headers checked before JUCE reads them, the reader chosen by the
+        file's content, no more frames than the file's data holds. */
     bool readByJuce (const char* path, std::string* reason = nullptr);
     void SetDisplayName (const char* name);
 

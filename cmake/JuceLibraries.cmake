@@ -57,6 +57,18 @@ target_link_libraries(korv_juce_base PUBLIC PkgConfig::KORV_CODECS Threads::Thre
 # JUCE's own code is not ours to keep warning-free.
 target_compile_options(korv_juce_base PRIVATE -w)
 
+# JUCE's FLAC reader shifts negative sample values left on every ordinary FLAC file, and its
+# WAV reader turns any extensible channel mask into an enum value: undefined behaviour that a
+# -fno-sanitize-recover build stops on, so a sanitized program could not read real files.
+# JUCE is not ours to change: its modules go without UBSan (AddressSanitizer stays), while
+# korvcore, the program and the tests keep it.
+function(korv_juce_without_ubsan target)
+    if(KORV_SANITIZE MATCHES "undefined")
+        target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    endif()
+endfunction()
+korv_juce_without_ubsan(korv_juce_base)
+
 if(NOT KORV_BUILD_APP)
     return()
 endif()
@@ -65,6 +77,7 @@ add_library(korv_juce_gui STATIC)
 korv_add_juce_modules(korv_juce_gui ${KORV_JUCE_GUI_MODULES})
 target_link_libraries(korv_juce_gui PUBLIC korv_juce_base)
 target_compile_options(korv_juce_gui PRIVATE -w)
+korv_juce_without_ubsan(korv_juce_gui)
 # Debian's JUCE decodes images with the system's libpng and libjpeg.
 if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
     target_link_libraries(korv_juce_gui PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)

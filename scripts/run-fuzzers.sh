@@ -14,6 +14,15 @@ for harness in "$dir"/fuzz/fuzz_*; do
     [ -d "fuzz/seeds-$name" ] && seeds+=("fuzz/seeds-$name")
     # The transfer takes what the loader accepts: the loader's seeds are its seeds.
     [ "$name" = fuzz_transfer ] && seeds+=("fuzz/seeds-fuzz_instrument_loader")
+    options=(-max_len=65536)
+    case "$name" in
+        # A dropped file may cost what it decodes to (20 s of stereo at 768 kHz is 123 MB of
+        # floats) and its conversion; beyond that, memory or time is a finding.
+        fuzz_sample_file) options+=(-rss_limit_mb=1024 -timeout=20) ;;
+        # Every input builds editor panels; JUCE's lazily made caches would make every input
+        # look like a leak and the leak scan would cost more than the input.
+        fuzz_transfer) options+=(-rss_limit_mb=3072 -timeout=30 -detect_leaks=0) ;;
+    esac
     echo "=== $name: $runs inputs"
-    "$harness" -runs="$runs" -max_len=65536 "$corpus" "${seeds[@]}"
+    "$harness" -runs="$runs" "${options[@]}" "$corpus" "${seeds[@]}"
 done

@@ -120,11 +120,31 @@ void CInstrument::loadWave (unsigned long waveIdx, unsigned long articulation, u
 
 void CInstrument::SetSampleRate (unsigned int rate)
 {
-    sampleRate = rate;
-    if (rate == wavePool.sampleRate)
+    if (! CWaveData::IsSaneSampleRate (rate))
+    {
+        lastError = "the sample rate of " + std::to_string (rate) + " Hz is outside " +
+                    std::to_string (CWaveData::kMinSampleRate) + " Hz to " +
+                    std::to_string (CWaveData::kMaxSampleRate) + " Hz";
         return;
+    }
+    sampleRate = rate;
+    lastError.clear();
+    // Each wave from its own rate: after a refused conversion it may not be at the pool's.
+    // One converter per pair serves every wave.
+    size_t refused = 0;
     for (uint32_t i = 0; i < wavePool.wavesCount; ++i)
-        wavePool.ReplyWaveData (i)->ResampleData (wavePool.sampleRate, rate);
+    {
+        auto* wave = wavePool.ReplyWaveData (i);
+        std::string reason;
+        if (wave->sampleRate != rate && ! wavePool.ConvertWave (*wave, wave->sampleRate, rate, &reason))
+        {
+            if (refused++ == 0)
+                lastError = reason;
+        }
+    }
+    if (refused > 1)
+        lastError += " (and " + std::to_string (refused - 1) + " more samples)";
+    wavePool.ReleaseConverters();
     wavePool.sampleRate = rate;
 }
 
@@ -145,20 +165,38 @@ void CInstrument::MoveContentTo (CInstrument& other)
 //==============================================================================
 bool CInstrument::loadWaveToPool (const char* path, unsigned long& index)
 {
+    lastError.clear();
     // No file has an empty path; without this test the query would find a wave adopted from
     // an instrument file, whose path is empty.
     if (path == nullptr || path[0] == 0)
+    {
+        lastError = "no file was given";
         return false;
+    }
     if (wavePool.CheckWavePathAlreadyLoaded (path, index))
         return true;
 
-    std::unique_ptr<CWaveData> wave (new CWaveData (path));
-    if (wave->ReplyFramesCount() == 0)
+    auto wave = std::make_unique<CWaveData>();
+    std::string reason;
+    if (! wave->wav_load (path, &reason))
+    {
+        lastError = reason;
         return false;
+    }
+    if (wave->ReplyFramesCount() == 0)
+    {
+        lastError = "the file holds no audio frames";
+        return false;
+    }
+    wave->path = path;
 
     // Converted before it joins the pool, so the pool never holds a wave at another rate.
-    if (wave->sampleRate != wavePool.sampleRate)
-        wave->ResampleData (wave->sampleRate, wavePool.sampleRate);
+    if (wave->sampleRate != wavePool.sampleRate &&
+        ! wavePool.ConvertWave (*wave, wave->sampleRate, wavePool.sampleRate, &reason))
+    {
+        lastError = reason;
+        return false;
+    }
     index = wavePool.AddWaveData (wave.release());
     return true;
 }
@@ -502,7 +540,14 @@ bool CInstrument::readWaveRecord (uint32_t fileSampleRate)
 
     if (fileSampleRate != sampleRate)
     {
-        wave->ResampleData (fileSampleRate, sampleRate);
+        // The pool's converter for the pair serves every wave of the file: its tables are
+        // built once per load, not once per wave.
+        std::string reason;
+        if (! wavePool.ConvertWave (*wave, fileSampleRate, sampleRate, &reason))
+        {
+            lastError = reason;
+            return false;
+        }
         wavePool.sampleRate = sampleRate;
     }
     wavePool.AddWaveData (wave.release());

@@ -1,5 +1,8 @@
 #include "WaveData.h"
 
+#include "AudioFileReader.h"
+#include "RateConverter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -8,7 +11,6 @@
 #include <limits>
 #include <memory>
 #include <vector>
-#include <zita-resampler/resampler.h>
 
 // SSE2 is part of every x86-64 processor; AVX2 is used only when the processor reports it,
 // through GCC's and Clang's per-function targets. Other processors take the portable code.
@@ -45,15 +47,6 @@ constexpr uint64_t kMaxStreamBits = 1ull << 31;
 // would not fit a 32-bit bit count (over 170 million values) are cut to what fits.
 constexpr uint64_t kMaxEncodableSamples =
     (std::numeric_limits<uint32_t>::max() / (kHeaderBits + kMaxWidth * CWaveData::kBlockSize)) * CWaveData::kBlockSize;
-
-// Audio sources above this rate are refused: with the 20-second cap it bounds what a damaged
-// header can make us allocate, and no real sample is recorded faster.
-constexpr double kMaxSourceRate = 768000.0;
-constexpr uint32_t kMaxSecondsLoaded = 20;
-
-// Filter half-length of the sample-rate converter: long enough for a flat passband up to
-// about 96% of the lower Nyquist frequency.
-constexpr unsigned kResamplerHalfLength = 64;
 
 // The cursor's tables, indexed by header value 0..32 (the tables cover a whole 32-bit field
 // even though headers above 25 are clamped before use).
@@ -337,9 +330,9 @@ void CWaveData::SetDisplayName (const char* name)
 }
 
 //==============================================================================
-bool CWaveData::wav_load (const char* filePath)
+bool CWaveData::wav_load (const char* filePath, std::string* reason)
 {
-    if (!readByJuce (filePath))
+    if (!readByJuce (filePath, reason))
     {
         framesCount = 0;
         return false;
@@ -348,148 +341,280 @@ bool CWaveData::wav_load (const char* filePath)
     return true;
 }
 
-bool CWaveData::readByJuce (const char* filePath)
+bool CWaveData::readByJuce (const char* filePath, std::string* reason)
 {
-    if (filePath == nullptr)
-        return false;
-
-    // getChildFile keeps absolute paths as they are and resolves relative ones against the
-    // working folder, where juce::File's own constructor would refuse them.
-    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (filePath));
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        return false;
-
-    const int channels = (int)reader->numChannels;
-    const int bits = (int)reader->bitsPerSample;
-    if (channels < 1 || channels > 2 || bits > 32)
-        return false;
-
-    const double readerRate = reader->sampleRate;
-    if (readerRate > kMaxSourceRate)
-        return false;
-    const uint32_t rate = readerRate >= 1.0 ? (uint32_t)readerRate : 0u; // NaN and negative give 0
-
-    int64_t frames = std::max<int64_t> (0, reader->lengthInSamples);
-    frames = std::min<int64_t> (frames, (int64_t)kMaxSecondsLoaded * rate);
-
-    // An uncompressed file cannot hold more frames than its bytes: a damaged header that
-    // claims more only makes the reader deliver zeros, so don't allocate for them.
-    const juce::String formatName = reader->getFormatName();
-    if (formatName == "WAV file" || formatName == "AIFF file")
+    CAudioFileReader reader;
+    if (! reader.read (filePath, kMaxSecondsLoaded))
     {
-        const int64_t bytesPerFrame = (int64_t)channels * std::max (1, (bits + 7) / 8);
-        frames = std::min<int64_t> (frames, file.getSize() / bytesPerFrame);
+        if (reason != nullptr)
+            *reason = reader.problem;
+        return false;
     }
-
-    const size_t count = (size_t)frames * (size_t)channels;
-    std::unique_ptr<float[]> values (new float[count]());
-    if (frames > 0)
-    {
-        std::vector<int> left ((size_t)frames), right (channels == 2 ? (size_t)frames : 0);
-        int* destinations[2] = {left.data(), right.data()};
-        if (!reader->read (destinations, channels, 0, (int)frames, false))
-            return false;
-
-        const bool floatSource = reader->usesFloatingPointData;
-        for (int c = 0; c < channels; ++c)
-        {
-            const int* source = destinations[c];
-            float* out = values.get() + c;
-            for (int64_t j = 0; j < frames; ++j, out += channels)
-            {
-                if (floatSource)
-                    std::memcpy (out, source + j, sizeof (float));
-                else
-                    // JUCE puts the file's bits at the top of the word: full 32-bit scale.
-                    *out = (float)((double)source[j] / 2147483647.0);
-            }
-        }
-    }
-
     delete[] floatData;
-    floatData = values.release();
-    sampleRate = rate;
-    channelsCount = channels;
-    stereo = channels == 2;
-    framesCount = (uint32_t)frames;
-    samplesCount = (uint32_t)count;
+    floatData = reader.values.release();
+    sampleRate = reader.sampleRate;
+    channelsCount = reader.channels;
+    stereo = reader.channels == 2;
+    framesCount = reader.frames;
+    samplesCount = reader.frames * (uint32_t) reader.channels;
     return true;
 }
 
 //==============================================================================
-void CWaveData::ResampleData (unsigned int fromRate, unsigned int toRate)
+std::string CWaveData::ConversionProblem (uint32_t fromRate, uint32_t toRate, uint64_t frames, unsigned channels)
 {
-    resampleFloatData (fromRate, toRate);
-    compressFloatData();
+    const auto hz = [] (uint32_t rate) { return std::to_string (rate) + " Hz"; };
+    const std::string range = " is outside " + hz (kMinSampleRate) + " to " + hz (kMaxSampleRate);
+    if (! IsSaneSampleRate (fromRate))
+        return "the sample rate of " + hz (fromRate) + range;
+    if (! IsSaneSampleRate (toRate))
+        return "the target rate of " + hz (toRate) + range;
+    const uint64_t outFrames = CRateConverter::outputFrames (frames, fromRate, toRate);
+    if (outFrames == 0 && frames > 0)
+        return "the conversion from " + hz (fromRate) + " to " + hz (toRate) + " leaves no frames";
+    if (outFrames * std::max (1u, channels) > kMaxEncodableSamples)
+        return "the conversion from " + hz (fromRate) + " to " + hz (toRate) + " makes the sample too long to store";
+    return {};
 }
 
-void CWaveData::resampleFloatData (unsigned int fromRate, unsigned int toRate)
+bool CWaveData::ResampleData (unsigned int fromRate, unsigned int toRate, CRateConverter* converter,
+                              std::string* reason)
 {
-    if (fromRate == 0 || toRate == 0)
-        return;
+    const bool converted = convert (fromRate, toRate, converter, true, reason);
+    // A wave still in the float form (same rate, or a refused pair) is compressed as it is.
+    compressFloatData();
+    return converted;
+}
+
+bool CWaveData::resampleFloatData (unsigned int fromRate, unsigned int toRate, CRateConverter* converter,
+                                   std::string* reason)
+{
+    if (! convert (fromRate, toRate, converter, false, reason))
+        return false;
+    decompressToFloatData (0); // the same rate leaves the stream: the float form is promised
+    return true;
+}
+
+bool CWaveData::convert (uint32_t fromRate, uint32_t toRate, CRateConverter* converter, bool toStream,
+                         std::string* reason)
+{
+    const auto refuse = [reason] (const std::string& why)
+    {
+        if (reason != nullptr)
+            *reason = why;
+        return false;
+    };
     if (floatData == nullptr && compressedData == nullptr)
-        return;
-    if (fromRate == toRate)
+        return refuse ("the sample holds no audio");
+
+    const unsigned channels = stereo ? 2u : 1u;
+    // A damaged stream cannot hold more values than its bits; what it holds is converted.
+    const uint64_t values =
+        floatData != nullptr ? samplesCount : std::min<uint64_t> (samplesCount, maxSamplesForBits (compressedBits));
+    const uint64_t inFrames = values / channels;
+
+    if (fromRate == toRate && IsSaneSampleRate (toRate))
     {
         // Nothing to convert: running the filter would only cut the top of the band.
         sampleRate = toRate;
-        return;
+        return true;
     }
-    // Growth is capped at 16-fold, which bounds what one conversion allocates.
-    if ((uint64_t)toRate > 16ull * fromRate)
-        return;
-
-    const unsigned channels = stereo ? 2u : 1u;
-    const uint64_t inFrames = samplesCount / channels;
-    // Exactly the frames that correspond to the whole input: trunc(toRate / fromRate * frames).
-    const uint64_t outFrames = inFrames * toRate / fromRate;
-    if (outFrames * channels > kMaxEncodableSamples)
-        return;
-
-    Resampler converter; // released by its destructor on every path out
-    if (converter.setup (fromRate, toRate, channels, kResamplerHalfLength) != 0)
-        return;
-
-    decompressToFloatData (0);
-    if (floatData == nullptr)
-        return;
-    // Decoding cuts a damaged stream to the values its bits can hold: count again.
-    const uint64_t framesDecoded = samplesCount / channels;
-    const uint64_t framesOut = framesDecoded * toRate / fromRate;
-
-    std::unique_ptr<float[]> output (new float[(size_t)(framesOut * channels)]());
-    converter.out_count = (unsigned int)framesOut;
-    converter.out_data = output.get();
-
-    // Half the filter length minus one zero frames in front put output frame 0 on input frame 0.
-    const unsigned halfLength = (unsigned)converter.inpsize() / 2;
-    converter.inp_count = halfLength - 1;
-    converter.inp_data = nullptr; // null input means zeros
-    converter.process();
-
-    converter.inp_count = (unsigned int)framesDecoded;
-    converter.inp_data = floatData;
-    converter.process();
-
-    // The filter still holds the last half-length of the input: push zeros through it until
-    // every output frame is out, so the tail is not lost. Each round yields at least one frame.
-    for (int round = 0; converter.out_count > 0 && round < 64; ++round)
+    const std::string problem = ConversionProblem (fromRate, toRate, inFrames, channels);
+    if (! problem.empty())
+        return refuse (problem);
+    if (inFrames == 0)
     {
-        converter.inp_count = (unsigned int)converter.inpsize();
-        converter.inp_data = nullptr;
-        converter.process();
+        // No frames in, none out: only the rate changes, and no filter is built for it. A
+        // damaged stream that claims values its bits cannot hold becomes the empty stream.
+        if (samplesCount != 0)
+        {
+            delete[] floatData;
+            floatData = new float[1];
+            samplesCount = 0;
+            releaseStream();
+            if (toStream)
+                compressFloatData();
+        }
+        sampleRate = toRate;
+        return true;
     }
+
+    std::unique_ptr<CRateConverter> own;
+    if (converter == nullptr || converter->fromRate != fromRate || converter->toRate != toRate ||
+        converter->channels != channels)
+    {
+        own = std::make_unique<CRateConverter> (fromRate, toRate, channels);
+        converter = own.get();
+    }
+    if (! converter->isValid())
+        return refuse ("the conversion from " + std::to_string (fromRate) + " Hz to " + std::to_string (toRate) +
+                       " Hz is not possible");
+
+    const uint64_t outFrames = CRateConverter::outputFrames (inFrames, fromRate, toRate);
+    const size_t outValues = (size_t) (outFrames * channels);
+
+    // The result is built beside the wave, which stays intact until the conversion succeeded.
+    CWaveData result;
+    size_t written = 0;
+    bool fits = true;
+    // Converted values wait here until whole blocks can go to the encoder.
+    std::vector<float> pending;
+    constexpr size_t kBlocksPerAppend = 16;
+    if (toStream)
+    {
+        // A guess at the new stream's size from the old one's; appending grows it if needed.
+        const double ratio = (double) toRate / (double) fromRate;
+        const double oldBytes = floatData != nullptr ? (double) values * 2.0 : (double) compressedBits / 8.0;
+        result.startAppending ((size_t) std::min (oldBytes * ratio * 1.0625 + 256.0, (double) (kMaxStreamBits / 8)));
+        pending.reserve ((size_t) kBlockSize * kBlocksPerAppend + 4096u * channels);
+    }
+    else
+    {
+        result.floatData = new float[outValues];
+    }
+
+    const CRateConverter::Sink sink = [&] (const float* frames, size_t count)
+    {
+        const size_t n = std::min (count * channels, outValues - written);
+        if (! toStream)
+        {
+            std::memcpy (result.floatData + written, frames, n * sizeof (float));
+            written += n;
+            return;
+        }
+        pending.insert (pending.end(), frames, frames + n);
+        written += n;
+        const size_t whole = pending.size() / ((size_t) kBlockSize * kBlocksPerAppend) * kBlockSize * kBlocksPerAppend;
+        if (whole > 0)
+        {
+            fits = fits && result.appendValues (pending.data(), whole);
+            pending.erase (pending.begin(), pending.begin() + (std::ptrdiff_t) whole);
+        }
+    };
+
+    converter->start (inFrames);
+    if (floatData != nullptr)
+    {
+        converter->push (floatData, (size_t) inFrames, sink);
+    }
+    else
+    {
+        // The old stream is decoded a piece at a time through a reading cursor.
+        constexpr size_t kPieceValues = (size_t) kBlockSize * 20; // even: whole stereo frames
+        std::vector<float> piece (kPieceValues);
+        uint32_t bitPosition, blockCounter, samplesDelivered, magnitudeMask, signMask, alignShift;
+        uint8_t sampleWidth;
+        InitCounters (bitPosition, blockCounter, sampleWidth, samplesDelivered, magnitudeMask, signMask, alignShift);
+        for (uint64_t left = inFrames * channels; left > 0;)
+        {
+            const size_t n = (size_t) std::min<uint64_t> (left, kPieceValues);
+            FillBufferWithSampleData ((long) n, piece.data(), bitPosition, blockCounter, sampleWidth, samplesDelivered,
+                                      magnitudeMask, signMask, alignShift);
+            converter->push (piece.data(), n / channels, sink);
+            left -= n;
+        }
+    }
+    converter->finish (sink);
+
+    if (toStream)
+    {
+        if (! pending.empty())
+            fits = fits && result.appendValues (pending.data(), pending.size());
+        result.finishAppending();
+    }
+    if (! fits || written != outValues)
+        return refuse ("the conversion from " + std::to_string (fromRate) + " Hz to " + std::to_string (toRate) +
+                       " Hz makes the sample too long to store");
 
     delete[] floatData;
-    floatData = output.release();
-    samplesCount = (uint32_t)(framesOut * channels);
+    floatData = nullptr;
+    if (toStream)
+    {
+        adoptStreamOf (result);
+    }
+    else
+    {
+        releaseStream();
+        floatData = result.floatData;
+        result.floatData = nullptr;
+    }
+    samplesCount = (uint32_t) outValues;
     sampleRate = toRate;
+    return true;
 }
 
+void CWaveData::startAppending (size_t expectedBytes)
+{
+    releaseStream();
+    delete[] magnitudes;
+    magnitudes = new uint32_t[kBlockSize];
+    magnitudesCount = kBlockSize;
+    writeCapacity = std::max<size_t> (expectedBytes, 64);
+    compressedData = new unsigned char[writeCapacity + kStreamPadding]();
+    compressedBits = 0;
+}
+
+bool CWaveData::appendValues (const float* values, size_t count)
+{
+    for (size_t done = 0; done < count;)
+    {
+        const float* block = values + done;
+        const size_t n = std::min<size_t> (kBlockSize, count - done);
+        const unsigned bits = bitLength (quantize (largestMagnitude (block, n)));
+        const uint64_t end = (uint64_t) compressedBits + kHeaderBits + (uint64_t) (bits + 1) * n;
+        if (end > kMaxStreamBits)
+            return false;
+
+        const size_t bytesNeeded = (size_t) (end / 8) + 1;
+        if (bytesNeeded > writeCapacity)
+        {
+            // Grown by half at a time: a few copies for a stream much longer than guessed.
+            const size_t capacity = std::max (bytesNeeded, writeCapacity + writeCapacity / 2);
+            auto* grown = new unsigned char[capacity + kStreamPadding]();
+            std::memcpy (grown, compressedData, (size_t) (compressedBits / 8) + 1);
+            delete[] compressedData;
+            compressedData = grown;
+            writeCapacity = capacity;
+        }
+        for (size_t i = 0; i < n; ++i)
+            magnitudes[i] = quantize (block[i]);
+        putByteToBuff ((unsigned char) (bits + 1));
+        convert_and_uppend_block (0, (long) n, (int) bits);
+        done += n;
+    }
+    return true;
+}
+
+void CWaveData::finishAppending()
+{
+    delete[] magnitudes;
+    magnitudes = nullptr;
+    magnitudesCount = 0;
+    if (compressedData == nullptr)
+        return;
+    compressedBytes = (size_t) (compressedBits / 8) + 1;
+    readableBytes = compressedBytes;
+    // Give back a guess that was well too large; the bytes past the stream are zeros already.
+    if (writeCapacity - compressedBytes > compressedBytes / 8 + 64)
+    {
+        auto* exact = new unsigned char[compressedBytes + kStreamPadding]();
+        std::memcpy (exact, compressedData, compressedBytes);
+        delete[] compressedData;
+        compressedData = exact;
+    }
+    writeCapacity = 0;
+}
+
+void CWaveData::adoptStreamOf (CWaveData& other)
+{
+    releaseStream();
+    compressedData = other.compressedData;
+    compressedBits = other.compressedBits;
+    compressedBytes = other.compressedBytes;
+    readableBytes = other.readableBytes;
+    other.compressedData = nullptr;
+    other.releaseStream();
+}
 //==============================================================================
 void CWaveData::compressFloatData()
 {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+class CRateConverter;
+
 /**
     One sample of an instrument. Between operations it holds its audio only as the
     compressed block bit stream (blocks of 201 values, each block opened by an 8-bit
@@ -22,6 +24,19 @@ public:
         so the decoder can read whole words at any bit position without a bounds test. */
     static constexpr size_t kStreamPadding = 8;
 
+    /** The sample rates that count as audio, in Hz: audio files and instrument files at other
+        rates are refused, and no conversion goes outside them. 1000 Hz is below any telephone
+        or speech rate still in use; 768000 Hz is the fastest rate audio interfaces and files
+        are made at. The range also bounds what a conversion can make of a wave: at most 768
+        times its frames. */
+    static constexpr uint32_t kMinSampleRate = 1000;
+    static constexpr uint32_t kMaxSampleRate = 768000;
+
+    /** The longest stretch of an audio file that is read, in seconds. */
+    static constexpr uint32_t kMaxSecondsLoaded = 20;
+
+    static bool IsSaneSampleRate (uint64_t rate) { return rate >= kMinSampleRate && rate <= kMaxSampleRate; }
+
     CWaveData();
     explicit CWaveData (const char* path);
 
@@ -35,8 +50,13 @@ public:
     CWaveData (const CWaveData&) = delete;
     CWaveData& operator= (const CWaveData&) = delete;
 
-    bool wav_load (const char* path);
-    bool readByJuce (const char* path);
+    /** Reads and compresses the audio file at `path`. On failure `reason` (when given) gets one
+        sentence on what is wrong with the file. */
+    bool wav_load (const char* path, std::string* reason = nullptr);
+    /** Reads the first 20 seconds of the audio file at `path` into the float form, through
+        CAudioFileReader: headers checked before JUCE reads them, the reader chosen by the
+        file's content, no more frames than the file's data holds. */
+    bool readByJuce (const char* path, std::string* reason = nullptr);
     void SetDisplayName (const char* name);
 
     uint32_t ReplySamplesCount() const { return samplesCount; }
@@ -48,8 +68,22 @@ public:
     /** Bytes of `compressedData` that belong to the wave (without the padding). */
     size_t ReplyCompressedDataSizeInBytes() const { return compressedBytes; }
 
-    void ResampleData (unsigned int fromRate, unsigned int toRate);
-    void resampleFloatData (unsigned int fromRate, unsigned int toRate);
+    /** Converts the wave from `fromRate` to `toRate` into a new stream, reading the old stream
+        (or the float form) and writing the new one piece by piece: no whole float copy of the
+        wave exists on the way. `converter`, when given, must be set up for these rates and the
+        wave's channel count; it is reused, so a caller converting many waves builds zita's
+        tables once. True when the wave is at `toRate` afterwards. A refused conversion (a rate
+        outside the sane range, a result of no frames, a stream too long for the format)
+        changes nothing and says why in `reason`. */
+    bool ResampleData (unsigned int fromRate, unsigned int toRate, CRateConverter* converter = nullptr,
+                       std::string* reason = nullptr);
+    /** The same conversion, leaving the wave in the float form. */
+    bool resampleFloatData (unsigned int fromRate, unsigned int toRate, CRateConverter* converter = nullptr,
+                            std::string* reason = nullptr);
+
+    /** Why a conversion from `fromRate` to `toRate` of `frames` frames cannot be done, or an
+        empty string when it can. */
+    static std::string ConversionProblem (uint32_t fromRate, uint32_t toRate, uint64_t frames, unsigned channels);
 
     // Codec
     void compressFloatData();
@@ -96,6 +130,11 @@ private:
     uint32_t readBits (uint64_t bitPos, unsigned width) const;
     void decodeRun (uint64_t bitPos, unsigned width, float* out, size_t count) const;
     void appendField (uint32_t code, unsigned width);
+    bool convert (uint32_t fromRate, uint32_t toRate, CRateConverter* converter, bool toStream, std::string* reason);
+    bool appendValues (const float* values, size_t count);
+    void startAppending (size_t expectedBytes);
+    void finishAppending();
+    void adoptStreamOf (CWaveData& other);
 
     size_t compressedBytes = 0;
     size_t readableBytes = 0; // stream bytes readers may use; later bytes read as zero

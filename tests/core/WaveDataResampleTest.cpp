@@ -127,9 +127,10 @@ TEST (WaveDataResample, RefusedPairsChangeNothing)
         uint32_t from, to;
         const char* why;
     } cases[] = {
-        {44100, 44101, "target part above 1000"},
-        {48000, 100, "down further than the converter goes"},
-        {1000, 20000, "up by more than 16"},
+        {48000, 100, "a target rate below any audio rate"},
+        {44100, 800000, "a target rate above any audio rate"},
+        {500, 44100, "a source rate below any audio rate"},
+        {768000, 1000, "500 frames would become none"},
         {0, 44100, "no source rate"},
         {44100, 0, "no target rate"},
     };
@@ -162,4 +163,17 @@ TEST (WaveDataResample, SameRateAndEmptyWavesAreLeftAlone)
     EXPECT_EQ (empty.ReplySamplesCount(), 0u);
     EXPECT_EQ (empty.ReplyDataPtr(), nullptr);
     EXPECT_EQ (empty.sampleRate, 0u);
+}
+
+TEST (WaveDataResample, AStreamTooShortForItsClaimBecomesEmptyAtTheNewRate)
+{
+    // 8 bits claim 3584 samples: not one value fits, so nothing is converted.
+    auto* stream = new unsigned char[2 + CWaveData::kStreamPadding]();
+    stream[0] = 0x94;
+    CWaveData wave (stream, 8, 1, 44100, 3584, 2);
+    ASSERT_TRUE (wave.ResampleData (44100, 48000));
+    EXPECT_EQ (wave.sampleRate, 48000u);
+    EXPECT_EQ (wave.ReplySamplesCount(), 0u);
+    EXPECT_EQ (wave.ReplyCompressedDataSizeInBits(), 0u);
+    ASSERT_NE (wave.ReplyDataPtr(), nullptr);
 }

@@ -1,0 +1,209 @@
+#include "AudioFileReader.h"
+
+#include "AudioFileCheck.h"
+#include "WaveData.h"
+
+#include <algorithm>
+#include <cstring>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <vector>
+
+namespace
+{
+/** Frames read from a reader at a time: the temporary integer buffers stay small. */
+constexpr int kReadPieceFrames = 65536;
+
+const char* formatNameFor (CAudioFileCheck::Kind kind)
+{
+    switch (kind)
+    {
+        case CAudioFileCheck::Kind::wav: return "WAV file";
+        case CAudioFileCheck::Kind::aiff: return "AIFF file";
+        case CAudioFileCheck::Kind::flac: return "FLAC file";
+        case CAudioFileCheck::Kind::ogg: return "Ogg-Vorbis file";
+        case CAudioFileCheck::Kind::unknown: break;
+    }
+    return "";
+}
+
+/** The reader for what the file is, whatever its name says: AIFF content named ".wav" or
+    ".aifc", and FLAC named ".wav", are found in real sample kits. The reader of the file's
+    extension is tried first, then every registered format, and only the one for the content
+    that the header check saw is accepted. */
+std::unique_ptr<juce::AudioFormatReader> createReaderByContent (juce::AudioFormatManager& formats,
+                                                                const juce::File& file, CAudioFileCheck::Kind kind)
+{
+    const juce::String wanted (formatNameFor (kind));
+    std::vector<juce::AudioFormat*> order;
+    if (auto* byExtension = formats.findFormatForFileExtension (file.getFileExtension()))
+        order.push_back (byExtension);
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+        if (std::find (order.begin(), order.end(), formats.getKnownFormat (i)) == order.end())
+            order.push_back (formats.getKnownFormat (i));
+
+    for (auto* format : order)
+    {
+        if (format->getFormatName() != wanted)
+            continue;
+        auto stream = file.createInputStream();
+        if (stream == nullptr)
+            return nullptr;
+        std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
+        if (reader != nullptr)
+            return reader;
+    }
+    return nullptr;
+}
+
+/** Reads integer values whose width is not a whole number of bytes straight from the data:
+    each value sits in the top bits of its `bytesPerValue`-byte container. */
+bool readContainedValues (const juce::File& file, const CAudioFileCheck& check, uint64_t frames, float* out)
+{
+    auto stream = file.createInputStream();
+    if (stream == nullptr || ! stream->setPosition ((juce::int64) check.dataOffset))
+        return false;
+    juce::BufferedInputStream in (stream.release(), 65536, true);
+    const unsigned width = check.bytesPerValue;
+    const uint64_t values = frames * check.channels;
+    std::vector<unsigned char> bytes ((size_t) width * 4096);
+    for (uint64_t done = 0; done < values;)
+    {
+        const size_t n = (size_t) std::min<uint64_t> (values - done, 4096);
+        if (in.read (bytes.data(), (int) (n * width)) != (int) (n * width))
+            return false;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const unsigned char* v = bytes.data() + i * width;
+            uint32_t word = 0;
+            for (unsigned b = 0; b < width; ++b)
+                word |= (uint32_t) v[check.bigEndian ? b : width - 1 - b] << (24 - 8 * b);
+            out[done + i] = (float) ((double) (int32_t) word / 2147483647.0);
+        }
+        done += n;
+    }
+    return true;
+}
+} // namespace
+
+bool CAudioFileReader::fail (const std::string& why)
+{
+    problem = why;
+    return false;
+}
+
+bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
+{
+    *this = CAudioFileReader();
+    const auto refuse = [this] (const std::string& why) { return fail (why); };
+    if (filePath == nullptr || filePath[0] == 0)
+        return refuse ("no file was given");
+
+    // getChildFile keeps absolute paths as they are and resolves relative ones against the
+    // working folder, where juce::File's own constructor would refuse them.
+    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (filePath));
+    if (file.isDirectory())
+        return refuse ("it is a folder, not an audio file");
+    if (! file.existsAsFile())
+        return refuse ("the file does not exist");
+
+    CAudioFileCheck check;
+    {
+        auto stream = file.createInputStream();
+        if (stream == nullptr)
+            return refuse ("the file cannot be opened");
+        juce::BufferedInputStream buffered (stream.release(), 65536, true);
+        if (! check.check (buffered))
+            return refuse (check.problem);
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (createReaderByContent (formats, file, check.kind));
+    if (reader == nullptr)
+        return refuse ("the file's audio format is damaged or not supported");
+
+    const int channelCount = (int) reader->numChannels;
+    const unsigned bits = reader->bitsPerSample;
+    if (channelCount < 1)
+        return refuse ("the file has no channels");
+    if (channelCount > 2)
+        return refuse ("more than two channels");
+    if (bits > 32)
+        return refuse ("more than 32 bits per sample");
+
+    const double readerRate = reader->sampleRate;
+    if (! (readerRate >= (double) CWaveData::kMinSampleRate && readerRate < (double) CWaveData::kMaxSampleRate + 1.0))
+        return refuse ("the sample rate of " + juce::String (readerRate, 0).toStdString() + " Hz is outside " +
+                       std::to_string (CWaveData::kMinSampleRate) + " Hz to " + std::to_string (CWaveData::kMaxSampleRate) + " Hz");
+    const uint32_t rate = (uint32_t) readerRate;
+
+    // The header's count, but never more than the data present can hold (a cut file would
+    // otherwise gain zero frames), and the first `maxSeconds` only.
+    // JUCE's count is wrong for widths that are not whole bytes; the check's is right.
+    const bool wholeBytes = check.bytesPerValue == 0;
+    const int64_t claimed = wholeBytes ? std::max<int64_t> (0, reader->lengthInSamples)
+                                       : (int64_t) std::min<uint64_t> (check.maxFrames, 1ull << 40);
+    int64_t frameCount = std::min<int64_t> (claimed, (int64_t) std::min<uint64_t> (check.maxFrames, 1ull << 40));
+    frameCount = std::min<int64_t> (frameCount, (int64_t) maxSeconds * rate);
+    if (frameCount == 0 && claimed > 0)
+        return refuse ("the file holds no audio data");
+
+    const size_t count = (size_t) frameCount * (size_t) channelCount;
+    std::unique_ptr<float[]> samples (new float[count]());
+    if (! wholeBytes)
+    {
+        if (! readContainedValues (file, check, (uint64_t) frameCount, samples.get()))
+            return refuse ("the file's audio data cannot be read");
+    }
+    else
+    {
+        std::vector<int> left ((size_t) std::min<int64_t> (frameCount, kReadPieceFrames));
+        std::vector<int> right (channelCount == 2 ? left.size() : 0);
+        int* destinations[2] = { left.data(), right.data() };
+        const bool floatSource = reader->usesFloatingPointData;
+        for (int64_t start = 0; start < frameCount;)
+        {
+            const int n = (int) std::min<int64_t> (frameCount - start, kReadPieceFrames);
+            if (! reader->read (destinations, channelCount, start, n, false))
+                return refuse ("the file's audio data cannot be read");
+            for (int c = 0; c < channelCount; ++c)
+            {
+                const int* source = destinations[c];
+                float* out = samples.get() + (size_t) start * (size_t) channelCount + (size_t) c;
+                for (int j = 0; j < n; ++j, out += channelCount)
+                {
+                    if (floatSource)
+                        std::memcpy (out, source + j, sizeof (float));
+                    else
+                        // JUCE puts the file's bits at the top of the word: full 32-bit scale.
+                        *out = (float) ((double) source[j] / 2147483647.0);
+                }
+            }
+            start += n;
+        }
+    }
+
+    if (check.kind == CAudioFileCheck::Kind::flac || check.kind == CAudioFileCheck::Kind::ogg)
+    {
+        // JUCE's FLAC and Ogg readers fill what they cannot decode with zeros and still report
+        // success, so silence at the end cannot be told from frames the file does not have.
+        // It is dropped; a file that decodes to nothing but silence is refused.
+        int64_t kept = frameCount;
+        while (kept > 0)
+        {
+            const float* frame = samples.get() + (size_t) (kept - 1) * (size_t) channelCount;
+            if (frame[0] != 0.0f || (channelCount == 2 && frame[1] != 0.0f))
+                break;
+            --kept;
+        }
+        if (kept == 0 && frameCount > 0)
+            return refuse ("the file's audio data is damaged or silent");
+        frameCount = kept;
+    }
+
+    values = std::move (samples);
+    sampleRate = rate;
+    channels = channelCount;
+    frames = (uint32_t) frameCount;
+    return true;
+}

@@ -62,6 +62,9 @@ protected:
         ASSERT_TRUE (rig.open()) << "no JACK device: the JACK dummy server \"" << AudioTest::server44100()
                                  << "\" must run (scripts/run-tests.sh starts it)";
         ASSERT_EQ (rig.manager.getCurrentAudioDevice()->getCurrentSampleRate(), 44100.0);
+        // The collector drops notes stamped long before a block it is asked for: play only
+        // once the device delivers blocks.
+        ASSERT_TRUE (PlayerDeviceRig::waitFor ([this] { return rig.frames() >= 4 * kBlock; }));
     }
 
     void TearDown() override

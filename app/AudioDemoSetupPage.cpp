@@ -3,7 +3,8 @@
 AudioDemoSetupPage::AudioDemoSetupPage (juce::AudioDeviceManager& manager)
     : deviceManager (manager)
 {
-    selector = new juce::AudioDeviceSelectorComponent (deviceManager, 0, 0, 0, 2, false, false, true, false);
+    // MIDI inputs are offered too: they play the instrument (the device state remembers them).
+    selector = new juce::AudioDeviceSelectorComponent (deviceManager, 0, 0, 0, 2, true, false, true, false);
     addAndMakeVisible (selector);
     setSize (600, 400);
 }

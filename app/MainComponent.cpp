@@ -6,6 +6,7 @@
 #include "FileBrowser.h"
 #include "Instrument.h"
 #include "InstrumentTransfer.h"
+#include "PlayerProgram.h"
 #include "UserDialogs.h"
 
 #include <cmath>
@@ -53,6 +54,10 @@ void fillAndOutline (juce::Graphics& g, juce::Rectangle<float> area, juce::Colou
     g.setColour (juce::Colour (0xffaeaeae));
     g.drawRoundedRectangle (area, 1.0f, 2.0f);
 }
+
+/** The on-screen keyboard's strip, shown once the window is tall enough for it. */
+constexpr int kKeyboardHeight = 72;
+constexpr int kKeyboardMinimumHeight = 627 + kKeyboardHeight + 8;
 
 /** Frames that JUCE's buffering source decodes ahead of the audio thread. */
 constexpr int kReadAheadFrames = 32768;
@@ -146,7 +151,10 @@ MainComponent::MainComponent()
     fileBrowser->SetCurrentDir (browserBasePath);
 
     articulationStack = new Instrument();
-    articulationStack->onPanelEdit = [this] { history.editHappened(); };
+    articulationStack->onPanelEdit = [this] {
+        history.editHappened();
+        schedulePlayerProgram();
+    };
     history.capture = [this] { return captureEditor(); };
     history.restore = [this] (const EditHistory::Snapshot& snapshot) { restoreEditor (snapshot); };
     articulationList->instrument = articulationStack;
@@ -170,7 +178,20 @@ MainComponent::MainComponent()
     audioDevices.addAudioCallback (&sourcePlayer);
     savedState.reset();
     applyDeviceSampleRate();
-    sourcePlayer.setSource (&transport);
+    player.setMidiFeed (this);
+    player.setGain ((float) volumeSlider->getValue());
+    // Every enabled MIDI input feeds the player; which ones are enabled is part of the
+    // device state the settings file keeps.
+    audioDevices.addMidiInputDeviceCallback ({}, &midiCollector);
+    mixer.addInputSource (&transport, false);
+    mixer.addInputSource (&player, false);
+    sourcePlayer.setSource (&mixer);
+
+    // Clicks play at a velocity from their height on the key, as on the hardware keyboards
+    // the player also listens to.
+    keyboard.setVelocity (0.8f, true);
+    keyboard.setWantsKeyboardFocus (false);
+    addChildComponent (keyboard);
 
     auditionSource = nullptr;
     startTimer (250);
@@ -196,6 +217,8 @@ MainComponent::~MainComponent()
     transport.setSource (nullptr);
     sourcePlayer.setSource (nullptr);
     audioDevices.removeAudioCallback (&sourcePlayer);
+    audioDevices.removeMidiInputDeviceCallback ({}, &midiCollector);
+    mixer.removeAllInputs();
 
     deleteAndClear (auditionSource);
     deleteAndClear (instrumentModel);
@@ -248,13 +271,18 @@ juce::PropertiesFile* MainComponent::settingsFile()
 
 void MainComponent::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     g.fillAll (juce::Colour (0xffdddddd));
     fillAndOutline (g, { 13.0f, 109.0f, 172.0f, h - 145.0f }, juce::Colour (0xffcdcccc));
-    fillAndOutline (g, { 200.0f, 120.0f, w - 230.0f, h - 157.0f }, juce::Colours::grey);
+    fillAndOutline (g, articulationArea().toFloat(), juce::Colours::grey);
     fillAndOutline (g, { 202.0f, 5.0f, 340.0f, 109.0f }, juce::Colour (0xffcdcccc));
     fillAndOutline (g, { 13.0f, 11.0f, 172.0f, 92.0f }, juce::Colour (0xffcdcccc));
+}
+
+juce::Rectangle<int> MainComponent::articulationArea() const
+{
+    const int keyboardRoom = getHeight() >= kKeyboardMinimumHeight ? kKeyboardHeight + 8 : 0;
+    return { 200, 120, getWidth() - 230, getHeight() - 157 - keyboardRoom };
 }
 
 void MainComponent::resized()
@@ -282,8 +310,14 @@ void MainComponent::resized()
     playButton->setBounds (118, 31, 54, 22);
     gainLabel->setBounds (63, 69, 34, 15);
 
+    // The keyboard takes the room the window gains below 627 px; at 800 x 627 the layout is
+    // the editor's classic one.
+    keyboard.setVisible (h >= kKeyboardMinimumHeight);
+    keyboard.setBounds (200, h - 37 - kKeyboardHeight, w - 230, kKeyboardHeight);
+
     if (articulationStack == nullptr)
         return;
+    articulationStack->viewArea = articulationArea();
     articulationStack->resizeView (w - 230, h - 157);
     if (currentArticulation != nullptr)
     {
@@ -305,6 +339,14 @@ void MainComponent::stopAudition()
     transport.stop();
     transport.setSource (nullptr);
     deleteAndClear (auditionSource);
+
+    // The player's voices read pool samples too; they go under the callback lock, after which
+    // no voice reads a sample. The program follows again once the pool has changed.
+    {
+        const juce::ScopedLock sl (audioDevices.getAudioCallbackLock());
+        player.stopAllVoices();
+    }
+    schedulePlayerProgram();
 }
 
 void MainComponent::loadFileIntoTransport (const juce::File& file)
@@ -403,6 +445,7 @@ void MainComponent::sliderValueChanged (juce::Slider* slider)
         text = juce::String ((int) (20.0 * std::log10 (v))) + "dB";
     gainLabel->setText (text, juce::dontSendNotification);
     setTransportGain (audioDevices, transport, (float) v);
+    player.setGain ((float) v);
 }
 
 //==============================================================================
@@ -415,6 +458,7 @@ void MainComponent::applyDeviceSampleRate()
     if (! (rate > 0.0) || audioDevices.getCurrentAudioDevice() == nullptr)
         return;
 
+    midiCollector.reset (rate);
     const auto newRate = (unsigned int) rate;
     if (newRate != instrumentModel->wavePool.sampleRate)
         stopAudition();
@@ -434,7 +478,7 @@ void MainComponent::buttonClicked (juce::Button* button)
         deleteSelectedArticulation();
     else if (button == audioSetupButton)
     {
-        audioSetupPage->setSize (500, 220);
+        audioSetupPage->setSize (500, 330); // room for the MIDI inputs' list
         UserDialogs::get().showModalDialog ("Audio Settings", *audioSetupPage, this, juce::Colours::azure);
         applyDeviceSampleRate();
 
@@ -658,6 +702,7 @@ void MainComponent::articulationSelectionChanged()
     const int row = articulationList->getSelectedRow();
     currentArticulation = articulationStack->panels[row];
     articulationStack->showOnly (row);
+    schedulePlayerProgram();
     if (currentArticulation == nullptr)
         return;
     currentArticulation->repaint (0, 0, 100000, 100000);
@@ -851,4 +896,39 @@ void MainComponent::repaintWindowSoon()
         if (auto* window = self->getTopLevelComponent())
             window->repaint();
     });
+}
+
+//==============================================================================
+// The instrument player
+
+void MainComponent::schedulePlayerProgram()
+{
+    // Several edits in one message (a multi-file drop) build one program.
+    if (playerProgramPending)
+        return;
+    playerProgramPending = true;
+    juce::Component::SafePointer<MainComponent> self (this);
+    juce::MessageManager::callAsync ([self] {
+        if (self == nullptr)
+            return;
+        self->playerProgramPending = false;
+        self->updatePlayerProgram();
+    });
+}
+
+void MainComponent::updatePlayerProgram()
+{
+    if (currentArticulation == nullptr)
+    {
+        player.setProgram (nullptr);
+        return;
+    }
+    CInstrumentArticulation articulation;
+    InstrumentTransfer::panelToArticulation (*currentArticulation, articulation);
+    player.setProgram (PlayerProgram::fromArticulation (articulation, instrumentModel->wavePool));
+}
+
+void MainComponent::nextBlock (juce::MidiBuffer& block, int numSamples)
+{
+    midiCollector.removeNextBlockOfMessages (block, numSamples);
 }

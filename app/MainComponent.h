@@ -3,6 +3,8 @@
 #include "AudioDemoSetupPage.h"
 #include "EditHistory.h"
 #include "InstrumentData.h"
+#include "InstrumentPlayer.h"
+#include "PlayerMidiFeed.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -22,7 +24,8 @@ class MainComponent : public juce::Component,
                       public juce::ChangeListener,
                       public juce::Timer,
                       public juce::Button::Listener,
-                      public juce::Slider::Listener
+                      public juce::Slider::Listener,
+                      private PlayerMidiFeed
 {
 public:
     MainComponent();
@@ -72,6 +75,13 @@ public:
     juce::AudioDeviceManager audioDevices;
     juce::AudioSourcePlayer sourcePlayer;
     juce::AudioTransportSource transport;
+    /** Plays the current articulation from MIDI inputs and the on-screen keyboard. */
+    InstrumentPlayer player;
+    /** Notes from the MIDI inputs enabled in the audio settings, for the player. */
+    juce::MidiMessageCollector midiCollector;
+    /** The audition and the player, into the one device output. */
+    juce::MixerAudioSource mixer;
+    juce::MidiKeyboardComponent keyboard { player.getKeyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard };
     juce::PositionableAudioSource* auditionSource = nullptr;
     Articulation* currentArticulation = nullptr;
     Instrument* articulationStack = nullptr;
@@ -116,6 +126,13 @@ private:
     void emptySelectedCell();
     /** Paints the whole window again once the current message is done. */
     void repaintWindowSoon();
+    /** Where the articulation panels show: above the keyboard when it is shown. */
+    juce::Rectangle<int> articulationArea() const;
+    /** The player follows the current articulation as it is now (soon after an edit). */
+    void schedulePlayerProgram();
+    void updatePlayerProgram();
+    void nextBlock (juce::MidiBuffer& block, int numSamples) override;
+    bool playerProgramPending = false;
     /** Asks, then deletes the articulation selected in the list. */
     void confirmDeleteSelectedArticulation();
     /** Loads a ".kci" into a separate model and takes it over only when the load succeeded;

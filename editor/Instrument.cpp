@@ -77,7 +77,8 @@ void Instrument::fitPanel (int index)
     if (host == nullptr || viewport == nullptr || panel == nullptr)
         return;
 
-    const auto area = juce::Rectangle<int> (200, 120, host->getWidth() - 230, host->getHeight() - 157);
+    const auto area = ! viewArea.isEmpty() ? viewArea
+                                           : juce::Rectangle<int> (200, 120, host->getWidth() - 230, host->getHeight() - 157);
     if (viewport->getBounds() != area)
         viewport->setBounds (area);
     // The panel covers at least the viewport, so the grid can always scroll into view. It used

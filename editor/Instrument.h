@@ -31,6 +31,8 @@ public:
     juce::OwnedArray<Articulation> panels;
     juce::OwnedArray<juce::Viewport> viewports;
     juce::Component* host = nullptr;
+    /** Where the viewports go in the host; empty: (200, 120, width - 230, height - 157). */
+    juce::Rectangle<int> viewArea;
     /** Given to every panel the stack creates, to hear of its edits. */
     std::function<void()> onPanelEdit;
 };

@@ -70,69 +70,77 @@ bool InstrumentTransfer::panelsToModel (const juce::OwnedArray<Articulation>& pa
 
     for (int i = 0; i < panels.size(); ++i)
     {
-        auto* panel = panels[i];
         auto& articulation = articulations[(size_t) i];
+        panelToArticulation (*panels[i], articulation);
 
-        // The volumes come from the cells' levels, unless the panel still shows a file's layers
-        // untouched: then the file's own volumes are written back.
-        if (panel->keepsFileVolumes)
+        // Once for every layer above the bottom one that plays from velocity 0.
+        const auto& rows = panels[i]->rows;
+        for (int j = 1; j < rows.size(); ++j)
         {
-            for (int r = 0; r < panel->rows.size(); ++r)
-                if (auto* box = panel->velocityBoxes[r])
-                    panel->rows[r]->velocity = box->value;
-        }
-        else
-        {
-            panel->RecalculateMinMaxVolules();
-        }
-
-        articulation.name = panel->articulationName == panel->fileNameShown ? panel->fileName
-                                                                             : panel->articulationName.toStdString();
-        articulation.SetMinReleaseTime (panel->maxVeloMin);
-        articulation.SetMaxReleaseTime (panel->maxVeloMax);
-
-        const int n = panel->rows.size();
-
-        for (int j = 0; j < n; ++j)
-        {
-            auto* row = panel->rows[n - 1 - j];
-            if (j > 0 && row->velocity == 0.0f)
-            {
-                const bool proceed = UserDialogs::get().askYesNo (
-                    juce::MessageBoxIconType::WarningIcon, {},
-                    "You're about to save an instrument with zero layer velocity, proceed?", "Yes", "No");
-                if (! proceed)
-                    return false;
-            }
-
-            const auto layer = (unsigned long) j;
-            articulation.SetLayerVelocity (layer, (int) row->velocity);
-            articulation.SetLayerMinVolume (layer, row->minVolume);
-            articulation.SetLayerMaxVolume (layer, row->maxVolume);
-            if (panel->keepsFileReleaseTimes)
-            {
-                articulation.SetMinReleaseTimeForLayer (layer, row->minReleaseTime);
-                articulation.SetMaxReleaseTimeForLayer (layer, row->maxReleaseTime);
-            }
-            else
-            {
-                articulation.SetMinReleaseTimeForLayer (
-                    layer, CLayerMath::ReleaseTimeForLayer (layer, (unsigned long) n, panel->minVeloMin, panel->maxVeloMin));
-                articulation.SetMaxReleaseTimeForLayer (
-                    layer, CLayerMath::ReleaseTimeForLayer (layer, (unsigned long) n, panel->minVeloMax, panel->maxVeloMax));
-            }
-
-            // Every cell gets its slot, an empty one too, so the grid reopens with the columns it
-            // had rather than only up to the last filled cell.
-            for (int k = 0; k < row->cells.size(); ++k)
-            {
-                const int waveIndex = row->cells[k]->waveIndex;
-                const auto index = waveIndex < 0 ? (unsigned long) kEmptyWaveIdx : (unsigned long) waveIndex;
-                articulation.AddWaveIdx (index, layer, (unsigned long) k, 0);
-            }
+            if (rows[rows.size() - 1 - j]->velocity != 0.0f)
+                continue;
+            const bool proceed = UserDialogs::get().askYesNo (
+                juce::MessageBoxIconType::WarningIcon, {},
+                "You're about to save an instrument with zero layer velocity, proceed?", "Yes", "No");
+            if (! proceed)
+                return false;
         }
     }
     return true;
+}
+
+void InstrumentTransfer::panelToArticulation (Articulation& panel, CInstrumentArticulation& articulation)
+{
+    articulation = CInstrumentArticulation();
+
+    // The volumes come from the cells' levels, unless the panel still shows a file's layers
+    // untouched: then the file's own volumes are written back.
+    if (panel.keepsFileVolumes)
+    {
+        for (int r = 0; r < panel.rows.size(); ++r)
+            if (auto* box = panel.velocityBoxes[r])
+                panel.rows[r]->velocity = box->value;
+    }
+    else
+    {
+        panel.RecalculateMinMaxVolules();
+    }
+
+    articulation.name = panel.articulationName == panel.fileNameShown ? panel.fileName
+                                                                      : panel.articulationName.toStdString();
+    articulation.SetMinReleaseTime (panel.maxVeloMin);
+    articulation.SetMaxReleaseTime (panel.maxVeloMax);
+
+    const int n = panel.rows.size();
+    for (int j = 0; j < n; ++j)
+    {
+        auto* row = panel.rows[n - 1 - j];
+        const auto layer = (unsigned long) j;
+        articulation.SetLayerVelocity (layer, (int) row->velocity);
+        articulation.SetLayerMinVolume (layer, row->minVolume);
+        articulation.SetLayerMaxVolume (layer, row->maxVolume);
+        if (panel.keepsFileReleaseTimes)
+        {
+            articulation.SetMinReleaseTimeForLayer (layer, row->minReleaseTime);
+            articulation.SetMaxReleaseTimeForLayer (layer, row->maxReleaseTime);
+        }
+        else
+        {
+            articulation.SetMinReleaseTimeForLayer (
+                layer, CLayerMath::ReleaseTimeForLayer (layer, (unsigned long) n, panel.minVeloMin, panel.maxVeloMin));
+            articulation.SetMaxReleaseTimeForLayer (
+                layer, CLayerMath::ReleaseTimeForLayer (layer, (unsigned long) n, panel.minVeloMax, panel.maxVeloMax));
+        }
+
+        // Every cell gets its slot, an empty one too, so the grid reopens with the columns it
+        // had rather than only up to the last filled cell.
+        for (int k = 0; k < row->cells.size(); ++k)
+        {
+            const int waveIndex = row->cells[k]->waveIndex;
+            const auto index = waveIndex < 0 ? (unsigned long) kEmptyWaveIdx : (unsigned long) waveIndex;
+            articulation.AddWaveIdx (index, layer, (unsigned long) k, 0);
+        }
+    }
 }
 
 void InstrumentTransfer::articulationToPanel (const CInstrumentArticulation& articulation, Articulation& panel)

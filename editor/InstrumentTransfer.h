@@ -33,6 +33,10 @@ public:
         zero-velocity warning; the model is then partly rebuilt and must not be written. */
     static bool panelsToModel (const juce::OwnedArray<Articulation>& panels, CInstrument& model);
 
+    /** The model articulation that `panel` stands for now, without asking anything (the player
+        plays it while the user edits). */
+    static void panelToArticulation (Articulation& panel, CInstrumentArticulation& articulation);
+
     /** Makes `panel` show `articulation`: name, rows and columns, velocities, cells, and the
         release values (a matching preset is selected, but the file's values are shown either way).
         The articulation must fit a panel (`fitsEditor`). */

@@ -56,7 +56,11 @@ public:
     uint32_t sampleRate = 0;
 
 private:
-    bool finishLoad (bool complete, uint32_t poolRateBefore);
+    bool finishLoad (bool complete, uint32_t poolRateBefore, const std::string& subject);
     bool readCompressedInstrument();
     bool readWaveRecord (uint32_t fileSampleRate);
+    /** Notes why a file is refused: the record at byte `offset` and what is wrong with it. */
+    bool damagedAt (uint64_t offset, const std::string& what);
+    /** Checks everything a save could refuse before a byte is written; false with lastError. */
+    bool checkSavable (const std::string& subject);
 };

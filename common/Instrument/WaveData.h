@@ -22,6 +22,17 @@ public:
         so the decoder can read whole words at any bit position without a bounds test. */
     static constexpr size_t kStreamPadding = 8;
 
+    /** The longest stream, in bits, that the encoder makes, a file may carry and a wave adopts.
+        2^31 keeps every bit position of a reading cursor (32 bits) far from wrapping, and
+        still holds over 85 million values at the widest 25 bits: four minutes of stereo at
+        192 kHz. */
+    static constexpr uint32_t kMaxStreamBits = 1u << 31;
+
+    /** Sample rates that count as audio rates. Until the shared definition arrives these are
+        defined here: nothing records below 1 kHz, nothing above 768 kHz. */
+    static constexpr uint32_t kMinSampleRate = 1000;
+    static constexpr uint32_t kMaxSampleRate = 768000;
+
     CWaveData();
     explicit CWaveData (const char* path);
 
@@ -52,7 +63,9 @@ public:
     void resampleFloatData (unsigned int fromRate, unsigned int toRate);
 
     // Codec
-    void compressFloatData();
+    /** False, with the wave left empty, when there is no float data or when the stream would
+        be longer than kMaxStreamBits: such a wave is refused, never cut. */
+    bool compressFloatData();
     void convert_and_uppend_block (long first, long count, int magnitudeBits);
     void decompressToFloatData (int padFrames);
 

@@ -255,15 +255,15 @@ bool CInstrument::checkSavable (const std::string& subject)
                     continue;
                 const auto* wave = wavePool.ReplyWaveData (slot.waveIdx);
                 const auto which = "sample " + std::to_string (slot.waveIdx + 1) + " (\"" + wave->displayName + "\")";
-                // A wave must hold the bytes it claims, or the record would read past its array.
-                const size_t streamBytes = (size_t) wave->ReplyCompressedDataSizeInBits() / 8 + 1;
-                if (wave->ReplyDataPtr() != nullptr && wave->ReplyCompressedDataSizeInBytes() < streamBytes)
-                    return refuse (which + " is damaged: its data is shorter than its length");
                 const uint64_t recordLength = (uint64_t) wave->ReplyCompressedDataSizeInBits() / 8
                                               + wave->displayName.size() + kWaveFieldsBytes + 1;
                 if (wave->ReplyCompressedDataSizeInBits() > CWaveData::kMaxStreamBits
                     || recordLength > CInstrumentSerializer::kMaxRecordLength)
                     return refuse (which + " is too long for the file format");
+                // A wave must hold the bytes it claims, or the record would read past its array.
+                const size_t streamBytes = (size_t) wave->ReplyCompressedDataSizeInBits() / 8 + 1;
+                if (wave->ReplyDataPtr() != nullptr && wave->ReplyCompressedDataSizeInBytes() < streamBytes)
+                    return refuse (which + " is damaged: its data is shorter than its length");
                 // The file stores one rate for all its waves.
                 if (wave->sampleRate != rate)
                     return refuse ("the samples are not all at one rate (" + std::to_string (wave->sampleRate)
@@ -582,8 +582,8 @@ bool CInstrument::readCompressedInstrument()
                 // A wave number is a position in the file's list of waves, which is also the
                 // pool index because the pool was emptied first; 4294967295 is an empty slot.
                 if (number != kEmptyWaveIdx && number >= wavePool.wavesCount)
-                    return damagedAt (at, "a layer slot refers to wave " + std::to_string (number) + ", but the file holds "
-                                              + std::to_string (wavePool.wavesCount) + " waves");
+                    return damagedAt (at, "a layer slot refers to wave number " + std::to_string (number)
+                                              + ", which the file does not hold");
                 loadWave (number, state.articulation, state.layer, state.slot, 0);
                 ++state.slot;
                 break;
@@ -634,21 +634,21 @@ bool CInstrument::readWaveRecord (uint32_t fileSampleRate)
     const auto damaged = [&] (const std::string& what) { return damagedAt (at, "a wave record " + what); };
     serializer.getTag(); // always 5; not examined
     const unsigned long length = serializer.getDataLen();
+    const unsigned char channels = serializer.getByte();
+    const auto bits = (uint32_t) serializer.getLong();
+    const auto samples = (uint32_t) serializer.getLong();
     if (serializer.isEndOfFile())
         return damaged ("is cut off");
     if (length < kWaveFieldsBytes + 1)
         return damaged ("is shorter than its fields");
-    if (length > serializer.bytesRemaining())
-        return damaged ("is longer than the file");
-
-    const unsigned char channels = serializer.getByte();
-    const auto bits = (uint32_t) serializer.getLong();
-    const auto samples = (uint32_t) serializer.getLong();
-    const size_t streamBytes = (size_t) bits / 8 + 1;
     if (channels != 1 && channels != 2)
         return damaged ("has " + std::to_string (channels) + " channels");
     if (bits > CWaveData::kMaxStreamBits)
         return damaged ("holds a stream longer than the format allows");
+    // The nine field bytes are read already.
+    if (length - kWaveFieldsBytes > serializer.bytesRemaining())
+        return damaged ("is longer than the file");
+    const size_t streamBytes = (size_t) bits / 8 + 1;
     if (length < kWaveFieldsBytes + streamBytes)
         return damaged ("is shorter than its stream");
 

@@ -43,9 +43,13 @@ juce::File followLinks (juce::File file, bool& looped)
     return file;
 }
 
-/** The system's words for a failed write, in the terms a user knows. */
-std::string describeWriteFailure (const juce::String& systemMessage)
+/** The system's words for a failed write, in the terms a user knows. A write that the
+    system cut short reports no error of its own; a folder left without room tells why. */
+std::string describeWriteFailure (const juce::String& systemMessage, const juce::File& folder, size_t wanted)
 {
+    if (systemMessage.isEmpty() && folder.getBytesFreeOnVolume() < (juce::int64) wanted)
+        return "the disk is full";
+
     // JUCE's file streams report the system's strerror text; matching it against the same
     // function's text for "no space" is exact on the platform that produced it.
     const juce::String noSpace (std::strerror (ENOSPC));
@@ -273,7 +277,8 @@ bool CInstrumentSerializer::closeFile()
         complete = ! writeFailed && status.wasOk();
         writeFile.reset();
         if (! complete)
-            failure = describeWriteFailure (status.getErrorMessage());
+            failure = describeWriteFailure (status.getErrorMessage(), writeTarget->getFile().getParentDirectory(),
+                                            kWriteBufferBytes);
 
         // The size on disk catches a short write that the stream's buffer did not report.
         if (complete && writeTarget->getFile().getSize() != (juce::int64) bytesWritten)

@@ -12,6 +12,13 @@ for harness in "$dir"/fuzz/fuzz_*; do
     mkdir -p "$corpus"
     seeds=()
     [ -d "fuzz/seeds-$name" ] && seeds+=("fuzz/seeds-$name")
+    options=(-max_len=65536)
+    case "$name" in
+        # Files of a few hundred kB: quadratic growth shows only with many records. Loading
+        # costs a small multiple of the file plus what its samples decode to, so more than
+        # 2 GB, or 20 s, for one input is a failure of that budget.
+        fuzz_instrument_loader) options=(-max_len=400000 -rss_limit_mb=2048 -timeout=20) ;;
+    esac
     echo "=== $name: $runs inputs"
-    "$harness" -runs="$runs" -max_len=65536 "$corpus" "${seeds[@]}"
+    "$harness" -runs="$runs" "${options[@]}" "$corpus" "${seeds[@]}"
 done

@@ -1,5 +1,7 @@
 #include "InstrumentData.h"
 
+#include "StreamLayoutCheck.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -22,74 +24,6 @@ constexpr size_t kSmallestWaveRecordBytes = 8 + kWaveFieldsBytes + 1;
     block headers are checked; reading straight into the wave and checking afterwards met
     every header cold, which made a load about 1.4 times slower. */
 constexpr size_t kReadPieceBytes = 32 * 1024;
-
-/** Values per block of a stream and the widest block header the encoder writes
-    (a sign bit and 24 magnitude bits). */
-constexpr uint32_t kValuesPerBlock = CWaveData::kBlockSize;
-constexpr unsigned kWidestSample = 25;
-
-/** The 8 bits of `stream` that start at bit `position` (bytes fill from their top bit). */
-unsigned readStreamByte (const unsigned char* stream, uint64_t position)
-{
-    const size_t byte = (size_t) (position / 8);
-    const unsigned shift = (unsigned) (position % 8);
-    const unsigned pair = ((unsigned) stream[byte] << 8) | stream[byte + 1];
-    return (pair >> (8 - shift)) & 0xffu;
-}
-
-/**
-    Checks that a stream of `bits` bits holds exactly `samples` values as the encoder lays
-    them out: blocks of 201 values, each opened by a header of 1 to 25, the last block ending
-    at bit `bits`. Only the headers are visited, one per block. The bytes may arrive in pieces:
-    `visit` goes as far as the bytes read so far allow, so that each piece is checked while it
-    is still in the processor's cache.
-*/
-class StreamLayoutCheck
-{
-public:
-    StreamLayoutCheck (uint32_t streamBits, uint32_t streamSamples)
-        : bits (streamBits), samples (streamSamples)
-    {
-    }
-
-    /** Visits the headers within the first `available` bytes of `stream`. */
-    void visit (const unsigned char* stream, size_t available)
-    {
-        // Every pass moves `position` by at least 9 bits and must stay within `bits`, so a
-        // huge sample count in a short stream fails after a few passes, never loops long.
-        while (ok && done < samples)
-        {
-            if (position + 8 > bits)
-            {
-                ok = false;
-                return;
-            }
-            // A header is read from the two bytes at position / 8. Once the whole stream
-            // (floor(bits / 8) + 1 bytes) is there, that never waits: position + 8 <= bits.
-            if (position / 8 + 2 > available)
-                return;
-            const unsigned width = readStreamByte (stream, position);
-            if (width < 1 || width > kWidestSample)
-            {
-                ok = false;
-                return;
-            }
-            const uint32_t inBlock = std::min (kValuesPerBlock, samples - done);
-            position += 8 + (uint64_t) width * inBlock;
-            done += inBlock;
-        }
-    }
-
-    /** After the whole stream was visited: true when it holds what the record says. */
-    bool holds() const { return ok && done == samples && position == bits; }
-
-private:
-    const uint32_t bits;
-    const uint32_t samples;
-    uint64_t position = 0;
-    uint32_t done = 0;
-    bool ok = true;
-};
 
 /** The reading state of a ".kci" body: where records 8 to 19 go, and the values that carry
     over from one articulation to the next. */

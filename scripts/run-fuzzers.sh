@@ -8,10 +8,6 @@ runs=${2:-200000}
 for harness in "$dir"/fuzz/fuzz_*; do
     [ -x "$harness" ] || continue
     name=$(basename "$harness")
-    corpus="$dir/corpus-$name"
-    mkdir -p "$corpus"
-    seeds=()
-    [ -d "fuzz/seeds-$name" ] && seeds+=("fuzz/seeds-$name")
     options=(-max_len=65536)
     case "$name" in
         # Files of a few hundred kB: quadratic growth shows only with many records. Loading
@@ -19,6 +15,10 @@ for harness in "$dir"/fuzz/fuzz_*; do
         # 2 GB, or 20 s, for one input is a failure of that budget.
         fuzz_instrument_loader) options=(-max_len=400000 -rss_limit_mb=2048 -timeout=20) ;;
     esac
+    corpus="$dir/corpus-$name"
+    mkdir -p "$corpus"
+    seeds=()
+    [ -d "fuzz/seeds-$name" ] && seeds+=("fuzz/seeds-$name")
     echo "=== $name: $runs inputs"
     "$harness" -runs="$runs" "${options[@]}" "$corpus" "${seeds[@]}"
 done

@@ -67,7 +67,7 @@ const char* recordName (uint32_t tag)
         case eTagArticulationEnd: return "articulation end";
         case eTagSampleRate: return "sample rate";
         case eTagVendor: return "vendor";
-        default: return nullptr;
+        default: return "unknown";
     }
 }
 

@@ -24,12 +24,12 @@ public:
 
     /** The longest stream, in bits, that the encoder makes, a file may carry and a wave adopts.
         2^31 keeps every bit position of a reading cursor (32 bits) far from wrapping, and
-        still holds over 85 million values at the widest 25 bits: four minutes of stereo at
-        192 kHz. */
+        still holds over 85 million values at the widest 25 bits: more than three and a half
+        minutes of stereo at 192 kHz. */
     static constexpr uint32_t kMaxStreamBits = 1u << 31;
 
-    /** Sample rates that count as audio rates. Until the shared definition arrives these are
-        defined here: nothing records below 1 kHz, nothing above 768 kHz. */
+    /** Sample rates that count as audio rates: no recorder or interface works below 1 kHz
+        or above 768 kHz, so a rate outside them is a damaged value. */
     static constexpr uint32_t kMinSampleRate = 1000;
     static constexpr uint32_t kMaxSampleRate = 768000;
 

@@ -1,7 +1,6 @@
 // What a file may make the loader build: the model's tables grow with the records that
 // create them, rates are audio rates, and a stream never outgrows the one length limit.
 #include "InstrumentFileTestRecords.h"
-#include "TestAudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -185,13 +184,14 @@ TEST (InstrumentFileBudget, EveryBitOfTheRateRecordIsCheckedOrConverted)
 
 TEST (InstrumentFileBudget, AnInstrumentWithoutSamplesMayStoreRateZero)
 {
-    // The writer stores 0 when the pool is empty; such a file loads and leaves the pool's rate.
-    CInstrument empty (48000);
-    TestAudioFiles::TempFolder folder;
-    const auto path = pathOf (folder.file ("empty.kci"));
-    ASSERT_TRUE (empty.ConvertInstrument (path.c_str()));
+    // Files of instruments without samples were saved with rate 0: they load, and a rate that
+    // names no samples leaves the pool's rate as it was.
+    const auto bytes = Writer().start().longRecord (eTagSampleRate, 0).longRecord (eTagWavesCount, 0)
+                           .marker (eTagWavesEnd).marker (eTagArticulationStart).marker (eTagArticulationEnd)
+                           .marker (eTagInstrumentEnd).bytes;
     CInstrument instrument (44100);
-    ASSERT_TRUE (instrument.LoadCompressedInstrument (path.c_str()));
+    ASSERT_TRUE (instrument.LoadCompressedInstrumentFromMemory (bytes.data(), bytes.size()));
+    EXPECT_EQ (instrument.articulations.size(), 1u);
     EXPECT_EQ (instrument.wavePool.sampleRate, 44100u);
 }
 

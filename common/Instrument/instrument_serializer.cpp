@@ -43,15 +43,21 @@ juce::File followLinks (juce::File file, bool& looped)
     return file;
 }
 
-/** The system's words for a failed write, in the terms a user knows. A write that the
-    system cut short reports no error of its own; a folder left without room tells why. */
+/** A system message as the end of a sentence of ours: lower case, no full stop. */
+std::string clause (const juce::String& systemMessage)
+{
+    return systemMessage.trim().trimCharactersAtEnd (".").toLowerCase().toStdString();
+}
+
+/** The system's words for a failed write, in the terms a user knows. */
 std::string describeWriteFailure (const juce::String& systemMessage, const juce::File& folder, size_t wanted)
 {
-    if (systemMessage.isEmpty() && folder.getBytesFreeOnVolume() < (juce::int64) wanted)
+    // A write that the system cut short reports no error of its own, and each system words
+    // "no space" its own way: a volume left without room for one more buffer tells why.
+    if (folder.getBytesFreeOnVolume() < (juce::int64) wanted)
         return "the disk is full";
-
-    // JUCE's file streams report the system's strerror text; matching it against the same
-    // function's text for "no space" is exact on the platform that produced it.
+    // JUCE's POSIX streams report strerror's text: matching it against the same function's
+    // text for a full disk or quota is exact on the platform that produced it.
     const juce::String noSpace (std::strerror (ENOSPC));
    #ifdef EDQUOT
     const juce::String noQuota (std::strerror (EDQUOT));
@@ -62,7 +68,7 @@ std::string describeWriteFailure (const juce::String& systemMessage, const juce:
         return "the disk is full";
     if (systemMessage.isEmpty())
         return "the file could not be written";
-    return "the file could not be written (" + systemMessage.toLowerCase().toStdString() + ")";
+    return "the file could not be written (" + clause (systemMessage) + ")";
 }
 
 /** Gives `copy` the permission bits and, where the process may, the owner of `original`. */
@@ -199,7 +205,7 @@ bool CInstrumentSerializer::openWriteFile (const char* path)
     {
         const auto message = writeFile->getStatus().getErrorMessage();
         failure = "the folder " + quoted (folder) + " is not writable"
-                  + (message.isEmpty() ? std::string() : " (" + message.toLowerCase().toStdString() + ")");
+                  + (message.isEmpty() ? std::string() : " (" + clause (message) + ")");
         writeFile.reset();
         writeTarget.reset();
         return false;
@@ -232,7 +238,7 @@ bool CInstrumentSerializer::openReadFile (const char* path)
     {
         const auto message = readFile->getStatus().getErrorMessage();
         failure = ! file.hasReadAccess() ? "permission denied"
-                                          : "the file cannot be read (" + message.toLowerCase().toStdString() + ")";
+                                          : "the file cannot be read (" + clause (message) + ")";
         readFile.reset();
         return false;
     }

@@ -460,10 +460,13 @@ bool CInstrument::readCompressedInstrument()
                         return false;
                 // Tag 6 is expected here; another tag is passed over as the body loop would,
                 // and tag 3 ends the file.
+                const uint64_t nextAt = serializer.readPosition();
                 const auto next = serializer.getTag();
                 serializer.getDataLen();
+                if (serializer.isEndOfFile())
+                    return damagedAt (nextAt, "the file ends before the instrument end record");
                 if (next == eTagInstrumentEnd)
-                    return ! serializer.isEndOfFile();
+                    return true;
                 break;
             }
 

@@ -113,6 +113,9 @@ TEST (InstrumentFileErrors, DamagedFilesNameTheRecordAndItsByte)
                        damagedAt (slotAt, "a layer slot refers to wave number 3, which the file does not hold") });
     cases.push_back ({ "cut before tag 3", Bytes (good.begin(), good.end() - 8),
                        damagedAt (good.size() - 8, "the file ends before the instrument end record") });
+    const auto endRightAfterWaves = Writer().raw (base.upToWaves().bytes).bytes;
+    cases.push_back ({ "cut inside the record after the waves", Bytes (endRightAfterWaves.begin(), endRightAfterWaves.end() - 2),
+                       damagedAt (kWavesEndAt, "the file ends before the instrument end record") });
     cases.push_back ({ "cut inside a velocity record", Bytes (good.begin(), good.begin() + (long) slotAt - 2),
                        damagedAt (slotAt - 12, "the file ends inside a layer velocity record") });
     cases.push_back ({ "layer outside an articulation",

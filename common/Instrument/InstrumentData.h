@@ -37,7 +37,10 @@ public:
     /** The same, from bytes in memory. */
     bool LoadCompressedInstrumentFromMemory (const void* data, size_t size);
     /** Writes a ".kci" file; true only when the whole file is on disk. The file that was
-        at `path` before is replaced only by a complete new one. */
+        at `path` before is replaced only by a complete new one, which keeps its permissions
+        (and its owner where the process may set it). What the format cannot hold (a record
+        longer than a 32-bit length, samples at no audio rate) is refused before anything is
+        written. */
     bool ConvertInstrument (const char* path);
 
     /** Hands this model's articulations, samples and rates over to `other`, leaving this

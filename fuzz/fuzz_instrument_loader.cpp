@@ -1,46 +1,22 @@
 // Feeds arbitrary bytes to the ".kci" loader. Whatever the bytes, a load either fails with
-// the model empty, or gives a model whose every slot names a sample the pool holds and
-// whose every sample can be decoded from start to end. Seeds: fuzz/seeds-fuzz_instrument_loader
-// (files the writer produced; tests/core/InstrumentFileSeedsTest.cpp makes them again).
+// the model empty and a reason given, or gives a model whose every slot names a sample the
+// pool holds, whose every sample is at the instrument's rate and can be decoded from start
+// to end, and whose tables are no larger than the records that made them allow.
+// Seeds: fuzz/seeds-fuzz_instrument_loader: files the writer produced
+// (tests/core/InstrumentFileSeedsTest.cpp makes them again), and slots-after-layer-ends.kci,
+// 64 kB of one articulation with 2000 empty slots followed by 2000 pairs of a layer end and
+// one empty slot, a shape that once made the model grow with the square of the file.
+//
+// Nothing is kept from one input to the next: every converter table a file needs is built
+// while it loads, so its cost counts against that file (scripts/run-fuzzers.sh turns time
+// and memory beyond the budget into failures).
 #include "InstrumentData.h"
-
-#include <zita-resampler/resampler.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <map>
-#include <memory>
 
 namespace
 {
-// A conversion builds the converter's filter table for its pair of rates, which costs far
-// more than the load itself. The converter library keeps a table while someone uses it, so
-// the harness holds one converter for every file rate it meets (into 44100, the rate the
-// loader converts to). A table is at most 1000 phases of 128 floats (512 kB), so the
-// harness starts afresh after 128 rates.
-void keepTableFor (uint32_t fileRate)
-{
-    static std::map<uint32_t, std::unique_ptr<Resampler>> kept;
-    if (fileRate == 44100 || kept.count (fileRate) != 0)
-        return;
-    if (kept.size() >= 128)
-        kept.clear();
-    auto resampler = std::make_unique<Resampler>();
-    if (resampler->setup (fileRate, 44100, 1, 64) == 0)
-        kept[fileRate] = std::move (resampler);
-}
-
-/** The rates of the tag-20 records (tag 20, length 4, rate) found anywhere in the bytes. */
-void keepTablesForRatesIn (const uint8_t* data, size_t size)
-{
-    static const uint8_t rateRecord[8] = { 20, 0, 0, 0, 4, 0, 0, 0 };
-    for (size_t i = 0; i + 12 <= size; ++i)
-        if (std::memcmp (data + i, rateRecord, 8) == 0)
-            keepTableFor ((uint32_t) data[i + 8] | ((uint32_t) data[i + 9] << 8) | ((uint32_t) data[i + 10] << 16)
-                          | ((uint32_t) data[i + 11] << 24));
-}
-
 void check (bool condition)
 {
     if (! condition)
@@ -64,11 +40,11 @@ void decodeWhole (const CWaveData& wave)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // At 44100, files that store their samples at another rate go through the conversion.
-    keepTablesForRatesIn (data, size);
     CInstrument instrument (44100);
     const bool loaded = instrument.LoadCompressedInstrumentFromMemory (data, size);
     check (instrument.isLoaded == loaded);
     check (instrument.sampleRate == 44100);
+    check (loaded == instrument.lastError.empty());
     if (! loaded)
     {
         check (instrument.articulations.empty() && instrument.wavePool.wavesCount == 0);
@@ -76,17 +52,33 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
     }
 
+    // Each articulation takes a tag-7 record (8 bytes), each layer beyond an articulation's
+    // first a tag-18 record (8 bytes), each slot a tag-15 record (12 bytes).
     const uint32_t waves = instrument.wavePool.wavesCount;
+    size_t layers = 0, slots = 0;
     for (auto& articulation : instrument.articulations)
+    {
+        layers += articulation.layers.size();
         for (auto& layer : articulation.layers)
+        {
+            slots += layer.multyWaves.size();
             for (const auto& slot : layer.multyWaves)
                 check (slot.waveIdx == kEmptyWaveIdx || slot.waveIdx < waves);
+        }
+    }
+    check (instrument.articulations.size() <= size / 8);
+    check (layers <= size / 8 + instrument.articulations.size());
+    check (slots <= size / 12);
 
+    if (waves > 0)
+        check (instrument.wavePool.sampleRate == 44100);
     for (uint32_t i = 0; i < waves; ++i)
     {
         const auto& wave = *instrument.wavePool.ReplyWaveData (i);
         check (wave.channelsCount == 1 || wave.channelsCount == 2);
+        check (wave.sampleRate == 44100);
         check (wave.ReplyDataPtr() != nullptr);
+        check (wave.ReplyCompressedDataSizeInBits() <= CWaveData::kMaxStreamBits);
         check (wave.ReplyCompressedDataSizeInBytes() >= wave.ReplyCompressedDataSizeInBits() / 8 + 1);
         decodeWhole (wave);
     }

@@ -8,6 +8,13 @@ runs=${2:-200000}
 for harness in "$dir"/fuzz/fuzz_*; do
     [ -x "$harness" ] || continue
     name=$(basename "$harness")
+    options=(-max_len=65536)
+    case "$name" in
+        # Files of a few hundred kB: quadratic growth shows only with many records. Loading
+        # costs a small multiple of the file plus what its samples decode to, so more than
+        # 2 GB, or 20 s, for one input is a failure of that budget.
+        fuzz_instrument_loader) options=(-max_len=400000 -rss_limit_mb=2048 -timeout=20) ;;
+    esac
     corpus="$dir/corpus-$name"
     mkdir -p "$corpus"
     seeds=()

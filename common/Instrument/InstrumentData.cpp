@@ -1,5 +1,7 @@
 #include "InstrumentData.h"
 
+#include "StreamLayoutCheck.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -23,85 +25,87 @@ constexpr size_t kSmallestWaveRecordBytes = 8 + kWaveFieldsBytes + 1;
     every header cold, which made a load about 1.4 times slower. */
 constexpr size_t kReadPieceBytes = 32 * 1024;
 
-/** Values per block of a stream and the widest block header the encoder writes
-    (a sign bit and 24 magnitude bits). */
-constexpr uint32_t kValuesPerBlock = CWaveData::kBlockSize;
-constexpr unsigned kWidestSample = 25;
-
-/** The 8 bits of `stream` that start at bit `position` (bytes fill from their top bit). */
-unsigned readStreamByte (const unsigned char* stream, uint64_t position)
-{
-    const size_t byte = (size_t) (position / 8);
-    const unsigned shift = (unsigned) (position % 8);
-    const unsigned pair = ((unsigned) stream[byte] << 8) | stream[byte + 1];
-    return (pair >> (8 - shift)) & 0xffu;
-}
-
-/**
-    Checks that a stream of `bits` bits holds exactly `samples` values as the encoder lays
-    them out: blocks of 201 values, each opened by a header of 1 to 25, the last block ending
-    at bit `bits`. Only the headers are visited, one per block. The bytes may arrive in pieces:
-    `visit` goes as far as the bytes read so far allow, so that each piece is checked while it
-    is still in the processor's cache.
-*/
-class StreamLayoutCheck
-{
-public:
-    StreamLayoutCheck (uint32_t streamBits, uint32_t streamSamples)
-        : bits (streamBits), samples (streamSamples)
-    {
-    }
-
-    /** Visits the headers within the first `available` bytes of `stream`. */
-    void visit (const unsigned char* stream, size_t available)
-    {
-        // Every pass moves `position` by at least 9 bits and must stay within `bits`, so a
-        // huge sample count in a short stream fails after a few passes, never loops long.
-        while (ok && done < samples)
-        {
-            if (position + 8 > bits)
-            {
-                ok = false;
-                return;
-            }
-            // A header is read from the two bytes at position / 8. Once the whole stream
-            // (floor(bits / 8) + 1 bytes) is there, that never waits: position + 8 <= bits.
-            if (position / 8 + 2 > available)
-                return;
-            const unsigned width = readStreamByte (stream, position);
-            if (width < 1 || width > kWidestSample)
-            {
-                ok = false;
-                return;
-            }
-            const uint32_t inBlock = std::min (kValuesPerBlock, samples - done);
-            position += 8 + (uint64_t) width * inBlock;
-            done += inBlock;
-        }
-    }
-
-    /** After the whole stream was visited: true when it holds what the record says. */
-    bool holds() const { return ok && done == samples && position == bits; }
-
-private:
-    const uint32_t bits;
-    const uint32_t samples;
-    uint64_t position = 0;
-    uint32_t done = 0;
-    bool ok = true;
-};
-
 /** The reading state of a ".kci" body: where records 8 to 19 go, and the values that carry
     over from one articulation to the next. */
 struct KciReadingState
 {
     unsigned long articulation = 0;
     unsigned long layer = 0;
+    // Counts the tag-15 records of the current layer, so it is reset whenever the layer
+    // changes: a slot is then always at most one past the layer's last one, and a layer grows
+    // by one slot per record, whatever order of records a damaged file brings.
     unsigned long slot = 0;
     float pendingMinReleaseTime = 0.1f;
     float pendingMaxReleaseTime = 0.2f;
     uint32_t fileSampleRate = 44100;
+    bool wavesRead = false;
 };
+
+/** What a record is called in a message. */
+const char* recordName (uint32_t tag)
+{
+    switch (tag)
+    {
+        case eTagVersion: return "version";
+        case eTagInstrumentStart: return "instrument start";
+        case eTagInstrumentEnd: return "instrument end";
+        case eTagWavesCount: return "waves count";
+        case eTagCompressedWave: return "wave";
+        case eTagWavesEnd: return "waves end";
+        case eTagArticulationStart: return "articulation start";
+        case eTagArticulationName: return "articulation name";
+        case eTagArticulationMinReleaseTime:
+        case eTagArticulationMaxReleaseTime: return "articulation release time";
+        case eTagLayerStart: return "layer start";
+        case eTagLayerVelocity: return "layer velocity";
+        case eTagLayerMinVolume:
+        case eTagLayerMaxVolume: return "layer volume";
+        case eTagLayerWaveIdx: return "layer slot";
+        case eTagLayerMinReleaseTime:
+        case eTagLayerMaxReleaseTime: return "layer release time";
+        case eTagLayerEnd: return "layer end";
+        case eTagArticulationEnd: return "articulation end";
+        case eTagSampleRate: return "sample rate";
+        case eTagVendor: return "vendor";
+        default: return "unknown";
+    }
+}
+
+/** The length every record of a fixed form has: 0 for markers, 4 for values; -1 for the
+    others (names and waves), whose length varies, and for tags this reader does not know. */
+long fixedLength (uint32_t tag)
+{
+    switch (tag)
+    {
+        case eTagInstrumentEnd:
+        case eTagWavesEnd:
+        case eTagArticulationStart:
+        case eTagLayerStart:
+        case eTagLayerEnd:
+        case eTagArticulationEnd: return 0;
+        case eTagWavesCount:
+        case eTagArticulationMinReleaseTime:
+        case eTagArticulationMaxReleaseTime:
+        case eTagLayerVelocity:
+        case eTagLayerMinVolume:
+        case eTagLayerMaxVolume:
+        case eTagLayerWaveIdx:
+        case eTagLayerMinReleaseTime:
+        case eTagLayerMaxReleaseTime:
+        case eTagSampleRate: return 4;
+        default: return -1;
+    }
+}
+
+bool isAudioRate (uint32_t rate)
+{
+    return rate >= CWaveData::kMinSampleRate && rate <= CWaveData::kMaxSampleRate;
+}
+
+std::string rateRange()
+{
+    return std::to_string (CWaveData::kMinSampleRate) + " to " + std::to_string (CWaveData::kMaxSampleRate) + " Hz";
+}
 } // namespace
 
 CInstrument::CInstrument (unsigned int rate)
@@ -202,9 +206,55 @@ bool CInstrument::loadWaveToPool (const char* path, unsigned long& index)
 }
 
 //==============================================================================
+bool CInstrument::checkSavable (const std::string& subject)
+{
+    // Everything is checked before the file is opened, so a refused save leaves no trace.
+    const auto refuse = [&] (const std::string& why) {
+        lastError = "Cannot save " + subject + ": " + why + ".";
+        return false;
+    };
+    for (size_t a = 0; a < articulations.size(); ++a)
+        if ((uint64_t) articulations[a].name.size() > CInstrumentSerializer::kMaxRecordLength)
+            return refuse ("the name of articulation " + std::to_string (a + 1) + " is too long for the file format");
+
+    const uint32_t rate = wavePool.ReplyWaveData (0)->sampleRate;
+    bool anyStored = false;
+    for (auto& articulation : articulations)
+        for (auto& layer : articulation.layers)
+            for (const auto& slot : layer.multyWaves)
+            {
+                if (slot.waveIdx >= wavePool.wavesCount)
+                    continue;
+                const auto* wave = wavePool.ReplyWaveData (slot.waveIdx);
+                const auto which = "sample " + std::to_string (slot.waveIdx + 1) + " (\"" + wave->displayName + "\")";
+                const uint64_t recordLength = (uint64_t) wave->ReplyCompressedDataSizeInBits() / 8
+                                              + wave->displayName.size() + kWaveFieldsBytes + 1;
+                if (wave->ReplyCompressedDataSizeInBits() > CWaveData::kMaxStreamBits
+                    || recordLength > CInstrumentSerializer::kMaxRecordLength)
+                    return refuse (which + " is too long for the file format");
+                // A wave must hold the bytes it claims, or the record would read past its array.
+                const size_t streamBytes = (size_t) wave->ReplyCompressedDataSizeInBits() / 8 + 1;
+                if (wave->ReplyDataPtr() != nullptr && wave->ReplyCompressedDataSizeInBytes() < streamBytes)
+                    return refuse (which + " is damaged: its data is shorter than its length");
+                // The file stores one rate for all its waves.
+                if (wave->sampleRate != rate)
+                    return refuse ("the samples are not all at one rate (" + std::to_string (wave->sampleRate)
+                                   + " Hz and " + std::to_string (rate) + " Hz)");
+                anyStored = true;
+            }
+    if (anyStored && ! isAudioRate (rate))
+        return refuse ("the samples are at " + std::to_string (rate) + " Hz, which is not an audio rate ("
+                       + rateRange() + ")");
+    return true;
+}
+
 bool CInstrument::ConvertInstrument (const char* path)
 {
     isLoaded = true;
+    lastError.clear();
+    const std::string subject = "\"" + std::string (path != nullptr ? path : "") + "\"";
+    if (! checkSavable (subject))
+        return false;
 
     // Only the samples that some slot uses are stored, once each, in ascending pool order;
     // waveNumbers maps a pool index to its position in the file. A slot whose index the pool
@@ -223,19 +273,14 @@ bool CInstrument::ConvertInstrument (const char* path)
     std::vector<uint32_t> waveNumbers (poolSize, kEmptyWaveIdx);
     uint32_t storedCount = 0;
     for (uint32_t i = 0; i < poolSize; ++i)
-    {
-        if (! used[i])
-            continue;
-        // A wave must hold the bytes it claims, or the record would read past its array.
-        const auto* wave = wavePool.ReplyWaveData (i);
-        const size_t streamBytes = (size_t) wave->ReplyCompressedDataSizeInBits() / 8 + 1;
-        if (wave->ReplyDataPtr() != nullptr && wave->ReplyCompressedDataSizeInBytes() < streamBytes)
-            return false;
-        waveNumbers[i] = storedCount++;
-    }
+        if (used[i])
+            waveNumbers[i] = storedCount++;
 
     if (! serializer.openWriteFile (path))
+    {
+        lastError = "Cannot save " + subject + ": " + serializer.failureReason() + ".";
         return false;
+    }
 
     char header[kHeaderBytes] = {};
     std::memcpy (header, kHeaderText, sizeof (kHeaderText) - 1);
@@ -255,6 +300,11 @@ bool CInstrument::ConvertInstrument (const char* path)
     {
         if (waveNumbers[i] == kEmptyWaveIdx)
             continue;
+        if (cancelled())
+        {
+            serializer.abandonWrite();
+            return false;
+        }
         const auto* wave = wavePool.ReplyWaveData (i);
         serializer.putCompressedWaveRecord (eTagCompressedWave, wave->IsStereo() ? 2 : 1, wave->ReplyDataPtr(),
                                             wave->ReplyCompressedDataSizeInBits(), wave->ReplySamplesCount(),
@@ -295,34 +345,61 @@ bool CInstrument::ConvertInstrument (const char* path)
     }
     serializer.putTag (eTagInstrumentEnd);
     serializer.putDataLen (0);
-    return serializer.closeFile();
+    // The last moment a cancel keeps the old file.
+    if (cancelled())
+    {
+        serializer.abandonWrite();
+        return false;
+    }
+    if (! serializer.closeFile())
+    {
+        lastError = "Cannot save " + subject + ": " + serializer.failureReason() + ".";
+        return false;
+    }
+    return true;
 }
 
 //==============================================================================
 bool CInstrument::LoadCompressedInstrument (const char* path)
 {
     const uint32_t poolRateBefore = wavePool.sampleRate;
-    finishLoad (false, poolRateBefore);
+    const std::string subject = "\"" + std::string (path != nullptr ? path : "") + "\"";
+    lastError.clear();
+    finishLoad (false, poolRateBefore, subject);
     if (! serializer.openReadFile (path))
+    {
+        lastError = "Cannot open " + subject + ": " + serializer.failureReason() + ".";
         return false;
-    return finishLoad (readCompressedInstrument(), poolRateBefore);
+    }
+    return finishLoad (readCompressedInstrument(), poolRateBefore, subject);
 }
 
 bool CInstrument::LoadCompressedInstrumentFromMemory (const void* data, size_t size)
 {
     const uint32_t poolRateBefore = wavePool.sampleRate;
-    finishLoad (false, poolRateBefore);
+    const std::string subject = "the instrument";
+    lastError.clear();
+    finishLoad (false, poolRateBefore, subject);
     if (! serializer.openReadMemory (data, size))
+    {
+        lastError = "Cannot open the instrument: no data was given.";
         return false;
-    return finishLoad (readCompressedInstrument(), poolRateBefore);
+    }
+    return finishLoad (readCompressedInstrument(), poolRateBefore, subject);
 }
 
-bool CInstrument::finishLoad (bool complete, uint32_t poolRateBefore)
+bool CInstrument::finishLoad (bool complete, uint32_t poolRateBefore, const std::string& subject)
 {
     serializer.closeFile();
     isLoaded = complete;
     if (complete)
+    {
+        lastError.clear();
         return true;
+    }
+    // The reading left the reason alone; the sentence names the file.
+    if (! lastError.empty() && lastError != kCancelledText)
+        lastError = "Cannot open " + subject + ": " + lastError + ".";
 
     wavePool.ResetData();
     // Swapped with an empty vector so that a hostile file's many articulations give their
@@ -334,19 +411,42 @@ bool CInstrument::finishLoad (bool complete, uint32_t poolRateBefore)
     return false;
 }
 
+bool CInstrument::damagedAt (uint64_t offset, const std::string& what)
+{
+    lastError = "the file is damaged at byte " + std::to_string (offset) + ": " + what;
+    return false;
+}
+
 bool CInstrument::readCompressedInstrument()
 {
     char header[kHeaderBytes];
     serializer.getHeader (header);
     header[kHeaderBytes - 1] = 0;
     if (std::strcmp (header, kHeaderText) != 0)
+    {
+        lastError = "it is not an instrument file (its header is wrong)";
         return false;
-    if (serializer.getVersion() != kFileVersion)
+    }
+    const uint64_t versionAt = serializer.readPosition();
+    const auto versionTag = serializer.getTag();
+    const unsigned long versionLength = serializer.getDataLen();
+    const unsigned long version = serializer.getLong();
+    if (serializer.isEndOfFile())
+        return damagedAt (versionAt, "the file ends inside its version record");
+    if (versionTag != eTagVersion || versionLength != 4)
+        return damagedAt (versionAt, "the version record is missing");
+    if (version != kFileVersion)
+    {
+        lastError = "the file format version is " + std::to_string (version) + "; only version "
+                    + std::to_string (kFileVersion) + " can be read";
         return false;
-    if (serializer.getVendor() == -1)
-        return false;
+    }
+    const uint64_t vendorAt = serializer.readPosition();
+    if (serializer.getVendor() == -1 && serializer.readPosition() - vendorAt == 4)
+        return damagedAt (vendorAt, "the vendor record is missing");
+    const uint64_t startAt = serializer.readPosition();
     if (serializer.getTag() != eTagInstrumentStart)
-        return false;
+        return damagedAt (startAt, "the instrument start record is missing");
     serializer.getDataLen();
 
     KciReadingState state;
@@ -358,49 +458,86 @@ bool CInstrument::readCompressedInstrument()
     // stops the loop, so any file ends the loop after at most size / 8 passes.
     while (! serializer.isEndOfFile())
     {
+        if (cancelled())
+            return false;
+        const uint64_t at = serializer.readPosition();
         const auto tag = serializer.getTag();
         const unsigned long length = serializer.getDataLen();
         if (serializer.isEndOfFile())
-            return false;
+            return damagedAt (at, "the file ends before the instrument end record");
+
+        const auto name = [&] { return std::string (recordName (tag)) + " record"; };
+        const long expected = fixedLength (tag);
+        if (expected >= 0 && (long) length != expected)
+            return damagedAt (at, "a " + name() + " has length " + std::to_string (length) + " instead of "
+                                      + std::to_string (expected));
+        if (expected > 0 && serializer.bytesRemaining() < (size_t) expected)
+            return damagedAt (at, "the file ends inside a " + name());
+        const bool needsArticulation = tag == eTagArticulationName || (tag >= eTagLayerStart && tag <= eTagArticulationEnd);
+        if (needsArticulation && ! articulationOpen())
+            return damagedAt (at, "a " + name() + " stands outside an articulation");
 
         switch (tag)
         {
             case eTagSampleRate:
-                state.fileSampleRate = (uint32_t) serializer.getLong();
-                wavePool.sampleRate = state.fileSampleRate;
+            {
+                const auto rate = (uint32_t) serializer.getLong();
+                // The waves are made at the rate read before them; a later record would claim
+                // another rate for waves already made.
+                if (state.wavesRead)
+                    return damagedAt (at, "a sample rate record comes after the samples");
+                // 0 is what the writer stores for an instrument without samples.
+                if (rate != 0 && ! isAudioRate (rate))
+                    return damagedAt (at, "the sample rate record says " + std::to_string (rate)
+                                              + " Hz, which is not an audio rate (" + rateRange() + ")");
+                state.fileSampleRate = rate;
+                if (rate != 0)
+                    wavePool.sampleRate = rate;
                 break;
+            }
 
             case eTagWavesCount:
             {
                 const unsigned long count = serializer.getLong();
+                if (state.wavesRead)
+                    return damagedAt (at, "a second waves count record");
+                state.wavesRead = true;
                 // A count that the remaining bytes cannot hold is a lie; check before looping.
                 if (count > serializer.bytesRemaining() / kSmallestWaveRecordBytes)
-                    return false;
+                    return damagedAt (at, "the waves count " + std::to_string (count)
+                                              + " is more than the rest of the file can hold");
+                if (count > 0 && state.fileSampleRate == 0)
+                    return damagedAt (at, "the samples are stored at 0 Hz");
                 for (unsigned long k = 0; k < count; ++k)
-                    if (! readWaveRecord (state.fileSampleRate))
+                    if (cancelled() || ! readWaveRecord (state.fileSampleRate))
                         return false;
                 // Tag 6 is expected here; another tag is passed over as the body loop would,
                 // and tag 3 ends the file.
+                const uint64_t nextAt = serializer.readPosition();
                 const auto next = serializer.getTag();
                 serializer.getDataLen();
+                if (serializer.isEndOfFile())
+                    return damagedAt (nextAt, "the file ends before the instrument end record");
                 if (next == eTagInstrumentEnd)
-                    return ! serializer.isEndOfFile();
+                    return true;
                 break;
             }
 
             case eTagArticulationStart:
+                // The index is at most the count, so this adds one articulation at most.
                 if (state.articulation >= articulations.size())
                     articulations.resize (state.articulation + 1);
                 state.layer = 0;
+                state.slot = 0;
                 break;
 
             case eTagArticulationName:
             {
-                if (! articulationOpen() || length > serializer.bytesRemaining())
-                    return false;
-                std::string name (length, '\0');
-                serializer.getN_BytesNoCrypt (reinterpret_cast<unsigned char*> (name.data()), length);
-                articulations[state.articulation].name = std::move (name);
+                if (length > serializer.bytesRemaining())
+                    return damagedAt (at, "an articulation name record is longer than the file");
+                std::string text (length, '\0');
+                serializer.getN_BytesNoCrypt (reinterpret_cast<unsigned char*> (text.data()), length);
+                articulations[state.articulation].name = std::move (text);
                 break;
             }
 
@@ -413,40 +550,30 @@ bool CInstrument::readCompressedInstrument()
                 break;
 
             case eTagLayerStart:
-                if (! articulationOpen())
-                    return false;
                 state.slot = 0;
                 break;
 
             case eTagLayerVelocity:
-            {
-                const auto velocity = (int32_t) (uint32_t) serializer.getLong();
-                if (! articulationOpen())
-                    return false;
-                articulations[state.articulation].SetLayerVelocity (state.layer, velocity);
+                articulations[state.articulation].SetLayerVelocity (state.layer,
+                                                                    (int32_t) (uint32_t) serializer.getLong());
                 break;
-            }
 
             case eTagLayerMinVolume:
-            case eTagLayerMaxVolume:
-            {
-                const float volume = serializer.getFloat();
-                if (! articulationOpen())
-                    return false;
-                if (tag == eTagLayerMinVolume)
-                    articulations[state.articulation].SetLayerMinVolume (state.layer, volume);
-                else
-                    articulations[state.articulation].SetLayerMaxVolume (state.layer, volume);
+                articulations[state.articulation].SetLayerMinVolume (state.layer, serializer.getFloat());
                 break;
-            }
+
+            case eTagLayerMaxVolume:
+                articulations[state.articulation].SetLayerMaxVolume (state.layer, serializer.getFloat());
+                break;
 
             case eTagLayerWaveIdx:
             {
                 const auto number = (uint32_t) serializer.getLong();
                 // A wave number is a position in the file's list of waves, which is also the
                 // pool index because the pool was emptied first; 4294967295 is an empty slot.
-                if (! articulationOpen() || (number != kEmptyWaveIdx && number >= wavePool.wavesCount))
-                    return false;
+                if (number != kEmptyWaveIdx && number >= wavePool.wavesCount)
+                    return damagedAt (at, "a layer slot refers to wave number " + std::to_string (number)
+                                              + ", which the file does not hold");
                 loadWave (number, state.articulation, state.layer, state.slot, 0);
                 ++state.slot;
                 break;
@@ -457,8 +584,8 @@ bool CInstrument::readCompressedInstrument()
             {
                 const float time = serializer.getFloat();
                 // These two set a layer that an earlier record of the layer created.
-                if (! articulationOpen() || state.layer >= articulations[state.articulation].layers.size())
-                    return false;
+                if (state.layer >= articulations[state.articulation].layers.size())
+                    return damagedAt (at, "a layer release time record comes before its layer's other records");
                 if (tag == eTagLayerMinReleaseTime)
                     articulations[state.articulation].SetMinReleaseTimeForLayer (state.layer, time);
                 else
@@ -467,18 +594,16 @@ bool CInstrument::readCompressedInstrument()
             }
 
             case eTagLayerEnd:
-                if (! articulationOpen())
-                    return false;
                 ++state.layer;
+                state.slot = 0;
                 break;
 
             case eTagArticulationEnd:
-                if (! articulationOpen())
-                    return false;
                 articulations[state.articulation].SetMinReleaseTime (state.pendingMinReleaseTime);
                 articulations[state.articulation].SetMaxReleaseTime (state.pendingMaxReleaseTime);
                 ++state.articulation;
                 state.layer = 0;
+                state.slot = 0;
                 break;
 
             case eTagInstrumentEnd:
@@ -490,22 +615,32 @@ bool CInstrument::readCompressedInstrument()
                 break;
         }
     }
-    return false;
+    return damagedAt (serializer.readPosition(), "the file ends before the instrument end record");
 }
 
 bool CInstrument::readWaveRecord (uint32_t fileSampleRate)
 {
+    const uint64_t at = serializer.readPosition();
+    const auto damaged = [&] (const std::string& what) { return damagedAt (at, "a wave record " + what); };
     serializer.getTag(); // always 5; not examined
     const unsigned long length = serializer.getDataLen();
-    if (serializer.isEndOfFile() || length < kWaveFieldsBytes + 1 || length > serializer.bytesRemaining())
-        return false;
-
     const unsigned char channels = serializer.getByte();
     const auto bits = (uint32_t) serializer.getLong();
     const auto samples = (uint32_t) serializer.getLong();
+    if (serializer.isEndOfFile())
+        return damaged ("is cut off");
+    if (length < kWaveFieldsBytes + 1)
+        return damaged ("is shorter than its fields");
+    if (channels != 1 && channels != 2)
+        return damaged ("has " + std::to_string (channels) + " channels");
+    if (bits > CWaveData::kMaxStreamBits)
+        return damaged ("holds a stream longer than the format allows");
+    // The nine field bytes are read already.
+    if (length - kWaveFieldsBytes > serializer.bytesRemaining())
+        return damaged ("is longer than the file");
     const size_t streamBytes = (size_t) bits / 8 + 1;
-    if ((channels != 1 && channels != 2) || length < kWaveFieldsBytes + streamBytes)
-        return false;
+    if (length < kWaveFieldsBytes + streamBytes)
+        return damaged ("is shorter than its stream");
 
     // The wave adopts the record's own bytes: one array, allocated once at its final size and
     // kept by the wave, with the zeroed tail that lets its decoder read whole words anywhere.
@@ -517,12 +652,12 @@ bool CInstrument::readWaveRecord (uint32_t fileSampleRate)
         const size_t piece = std::min (dataBytes - done, kReadPieceBytes);
         serializer.getN_Bytes (data.get() + done, piece);
         if (serializer.isEndOfFile())
-            return false;
+            return damaged ("is longer than the file");
         done += piece;
         layout.visit (data.get(), done);
     }
     if (! layout.holds())
-        return false;
+        return damaged ("holds a stream that does not match its " + std::to_string (samples) + " values");
     std::memset (data.get() + dataBytes, 0, CWaveData::kStreamPadding);
 
     // Bits after the stream's end are zero in every stream the encoder makes; a file may hold
@@ -545,11 +680,27 @@ bool CInstrument::readWaveRecord (uint32_t fileSampleRate)
         std::string reason;
         if (! wavePool.ConvertWave (*wave, fileSampleRate, sampleRate, &reason))
         {
-            lastError = reason;
+            lastError = "the sample at byte " + std::to_string (at) + " cannot be converted: " + reason;
             return false;
         }
         wavePool.sampleRate = sampleRate;
     }
+    // A conversion that was refused leaves the wave at its old rate, or empty when its result
+    // would not fit a stream: the file cannot be used at this rate.
+    if (wave->sampleRate != sampleRate || wave->ReplyDataPtr() == nullptr)
+    {
+        lastError = "the sample at byte " + std::to_string (at) + " cannot be converted from "
+                    + std::to_string (fileSampleRate) + " Hz to " + std::to_string (sampleRate) + " Hz";
+        return false;
+    }
     wavePool.AddWaveData (wave.release());
+    return true;
+}
+
+bool CInstrument::cancelled()
+{
+    if (cancelRequested == nullptr || ! cancelRequested->load())
+        return false;
+    lastError = kCancelledText;
     return true;
 }

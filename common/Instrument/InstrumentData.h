@@ -38,7 +38,10 @@ public:
     /** The same, from bytes in memory. */
     bool LoadCompressedInstrumentFromMemory (const void* data, size_t size);
     /** Writes a ".kci" file; true only when the whole file is on disk. The file that was
-        at `path` before is replaced only by a complete new one. */
+        at `path` before is replaced only by a complete new one, which keeps its permissions
+        (and its owner where the process may set it). What the format cannot hold (a record
+        longer than a 32-bit length, samples at no audio rate) is refused before anything is
+        written. */
     bool ConvertInstrument (const char* path);
 
     /** Hands this model's articulations, samples and rates over to `other`, leaving this
@@ -63,7 +66,13 @@ public:
     uint32_t sampleRate = 0;
 
 private:
-    bool finishLoad (bool complete, uint32_t poolRateBefore);
+    /** True (with lastError kCancelledText) once the caller asked to stop. */
+    bool cancelled();
+    bool finishLoad (bool complete, uint32_t poolRateBefore, const std::string& subject);
     bool readCompressedInstrument();
     bool readWaveRecord (uint32_t fileSampleRate);
+    /** Notes why a file is refused: the record at byte `offset` and what is wrong with it. */
+    bool damagedAt (uint64_t offset, const std::string& what);
+    /** Checks everything a save could refuse before a byte is written; false with lastError. */
+    bool checkSavable (const std::string& subject);
 };

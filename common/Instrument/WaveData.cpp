@@ -39,14 +39,12 @@ constexpr uint32_t kSignBit = 0x80000000u;
 constexpr unsigned kMaxWidth = 25;
 constexpr unsigned kHeaderBits = 8;
 
-// The whole-stream limit keeps every bit position far from 2^32, so a cursor's 32-bit
-// position cannot wrap even when it keeps reading past the end of a damaged stream.
-constexpr uint64_t kMaxStreamBits = 1ull << 31;
+constexpr uint64_t kMaxStreamBits = CWaveData::kMaxStreamBits;
 
-// Widest possible block: 8 header bits + 201 values of 25 bits. Waves whose worst case
-// would not fit a 32-bit bit count (over 170 million values) are cut to what fits.
+// Widest possible block: 8 header bits + 201 values of 25 bits. A wave of at most this many
+// values fits the stream limit whatever its values; a longer one may still fit when quiet.
 constexpr uint64_t kMaxEncodableSamples =
-    (std::numeric_limits<uint32_t>::max() / (kHeaderBits + kMaxWidth * CWaveData::kBlockSize)) * CWaveData::kBlockSize;
+    (kMaxStreamBits / (kHeaderBits + kMaxWidth * CWaveData::kBlockSize)) * CWaveData::kBlockSize;
 
 // The cursor's tables, indexed by header value 0..32 (the tables cover a whole 32-bit field
 // even though headers above 25 are clamped before use).
@@ -337,7 +335,14 @@ bool CWaveData::wav_load (const char* filePath, std::string* reason)
         framesCount = 0;
         return false;
     }
-    compressFloatData();
+    // A wave too long for the stream limit is refused whole, never cut short.
+    if (! compressFloatData())
+    {
+        if (reason != nullptr)
+            *reason = "the sample is too long to store";
+        framesCount = 0;
+        return false;
+    }
     return true;
 }
 
@@ -616,17 +621,15 @@ void CWaveData::adoptStreamOf (CWaveData& other)
     other.releaseStream();
 }
 //==============================================================================
-void CWaveData::compressFloatData()
+bool CWaveData::compressFloatData()
 {
     if (floatData == nullptr)
-        return;
+        return false;
 
     releaseStream();
     delete[] magnitudes;
     magnitudes = nullptr;
 
-    if (samplesCount > kMaxEncodableSamples)
-        samplesCount = (uint32_t)kMaxEncodableSamples;
     const size_t count = samplesCount;
     const size_t blocks = (count + kBlockSize - 1) / kBlockSize;
 
@@ -644,6 +647,16 @@ void CWaveData::compressFloatData()
         // Truncation is monotonic, so the largest magnitude is that of the largest |x|.
         magnitudeBits[b] = (uint8_t)bitLength (quantize (largestMagnitude (block, n)));
         totalBits += kHeaderBits + (uint64_t)(magnitudeBits[b] + 1) * n;
+    }
+
+    // Cutting the wave to what fits would silence its end without a word: refuse it whole.
+    if (totalBits > kMaxStreamBits)
+    {
+        delete[] floatData;
+        floatData = nullptr;
+        samplesCount = 0;
+        framesCount = 0;
+        return false;
     }
 
     // The packer writes every byte in order (whole words whose bytes past the last bit are
@@ -673,6 +686,7 @@ void CWaveData::compressFloatData()
     magnitudesCount = 0;
     delete[] floatData;
     floatData = nullptr;
+    return true;
 }
 
 void CWaveData::convert_and_uppend_block (long first, long count, int magnitudeBits)

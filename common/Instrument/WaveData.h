@@ -37,6 +37,12 @@ public:
 
     static bool IsSaneSampleRate (uint64_t rate) { return rate >= kMinSampleRate && rate <= kMaxSampleRate; }
 
+    /** The longest stream, in bits, that the encoder makes, a file may carry and a wave adopts.
+        2^31 keeps every bit position of a reading cursor (32 bits) far from wrapping, and
+        still holds over 85 million values at the widest 25 bits: more than three and a half
+        minutes of stereo at 192 kHz. */
+    static constexpr uint32_t kMaxStreamBits = 1u << 31;
+
     CWaveData();
     explicit CWaveData (const char* path);
 
@@ -86,7 +92,9 @@ public:
     static std::string ConversionProblem (uint32_t fromRate, uint32_t toRate, uint64_t frames, unsigned channels);
 
     // Codec
-    void compressFloatData();
+    /** False, with the wave left empty, when there is no float data or when the stream would
+        be longer than kMaxStreamBits: such a wave is refused, never cut. */
+    bool compressFloatData();
     void convert_and_uppend_block (long first, long count, int magnitudeBits);
     void decompressToFloatData (int padFrames);
 

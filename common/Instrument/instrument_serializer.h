@@ -64,18 +64,36 @@ public:
     CInstrumentSerializer (const CInstrumentSerializer&) = delete;
     CInstrumentSerializer& operator= (const CInstrumentSerializer&) = delete;
 
-    /** False for an empty path, a folder, or a place where no file can be created. */
+    /** False for an empty path, a folder, a read-only file, or a place where no file can be
+        created; failureReason() then says which. A symbolic link, or a chain of them, is
+        followed to the file it finally names, which is the one replaced. Leftover temporaries
+        of earlier saves to the same file (a save that was killed) are removed. */
     bool openWriteFile (const char* path);
+    /** False for an empty path, a missing file, a folder or a file that cannot be read;
+        failureReason() then says which. */
     bool openReadFile (const char* path);
     /** Reads from a copy-free view of `size` bytes; the memory must outlive the reading. */
     bool openReadMemory (const void* data, size_t size);
     /** Closes both sides; returns false when a write failed or the written file could not be completed. */
     bool closeFile();
+    /** Ends a write without replacing anything: the temporary goes, the old file stays. */
+    void abandonWrite();
     bool isEndOfFile() const;
     /** Bytes left to read (0 when nothing is open for reading). */
     size_t bytesRemaining() const;
     /** True while every write so far has succeeded. */
     bool writeOk() const;
+    /** Bytes consumed by reading so far: the offset in the file of the next byte read. */
+    uint64_t readPosition() const;
+    /** Why the last open or close failed, as a clause a sentence can end with ("the file does
+        not exist", "the disk is full"); empty after a success. */
+    const std::string& failureReason() const { return failure; }
+
+    /** The largest payload a record can announce: its length is a 32-bit field. */
+    static constexpr uint64_t kMaxRecordLength = 0xffffffffu;
+    /** The name that a save in progress to `target` gives its temporary file. Hidden, so that a
+        file browser polling the folder does not show the unfinished file. */
+    static bool isTemporaryNameFor (const std::string& fileName, const std::string& targetName);
 
     void putByte (unsigned char value);
     void putLong (unsigned long value);
@@ -117,6 +135,7 @@ private:
     std::unique_ptr<juce::FileOutputStream> writeFile;
     uint64_t bytesWritten = 0;
     bool writeFailed = false;
+    std::string failure;
 
     // Reading: either a file through readBuffer, or a caller's block of memory; in both
     // cases `window` is the part not yet consumed that sits in memory.
@@ -127,5 +146,6 @@ private:
     size_t windowSize = 0;
     size_t windowPosition = 0;
     uint64_t fileBytesNotBuffered = 0;
+    uint64_t readTotal = 0;
     bool endOfFile = false;
 };

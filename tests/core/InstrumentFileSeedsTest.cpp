@@ -56,6 +56,25 @@ void grid (CInstrument& instrument, uint32_t rate)
     instrument.articulations[1].layers.resize (1);
     instrument.articulations[1].AddWaveIdx (1, 0, 0, 0);
 }
+
+void manyArticulations (CInstrument& instrument, uint32_t rate)
+{
+    // Several articulations of several layers, for the fuzzer to splice records between.
+    instrument.wavePool.AddWaveData (makeWave (makeStream (30, 9, 5), 1, rate, "x"));
+    instrument.wavePool.AddWaveData (makeWave (makeStream (25, 3, 6), 2, rate, "y"));
+    instrument.articulations.resize (6);
+    for (unsigned long a = 0; a < 6; ++a)
+    {
+        auto& articulation = instrument.articulations[a];
+        articulation.name = "art " + std::to_string (a);
+        for (unsigned long layer = 0; layer < 3; ++layer)
+        {
+            articulation.SetLayerVelocity (layer, (int) (layer * 30 + a));
+            articulation.layers[layer].multyWaves.resize (4);
+            articulation.AddWaveIdx ((a + layer) % 2, layer, (a + layer) % 4, 0);
+        }
+    }
+}
 } // namespace
 
 TEST (InstrumentFileSeeds, WriterOutputLoadsBackWhole)
@@ -67,6 +86,7 @@ TEST (InstrumentFileSeeds, WriterOutputLoadsBackWhole)
         // Stored at 48000, so a loader at 44100 converts every sample.
         { "grid-48000", 48000, [] (CInstrument& i) { grid (i, 48000); } },
         { "one-sample-48000", 48000, [] (CInstrument& i) { oneSample (i, 48000); } },
+        { "many-articulations-22050", 22050, [] (CInstrument& i) { manyArticulations (i, 22050); } },
     };
     TestAudioFiles::TempFolder folder;
     const char* seedDir = std::getenv ("KORV_FUZZ_SEED_DIR");

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -212,12 +214,24 @@ TEST (RateConversion, ALoadBuildsOneConverterPerRatePair)
 
 TEST (RateConversion, ALoadAtARateThatCannotBeConvertedFailsWithAReason)
 {
-    CInstrument original (500);
-    original.wavePool.AddWaveData (makeWave (makeStream (100, 8), 1, 500, "low"));
+    // The writer refuses to store samples at a rate no audio has, so the file is written at
+    // 1000 Hz and its rate record changed to 500 Hz afterwards.
+    CInstrument original (1000);
+    original.wavePool.AddWaveData (makeWave (makeStream (100, 8), 1, 1000, "low"));
     original.loadWave (0, 0, 0, 0, 0);
     TestAudioFiles::TempFolder folder;
-    const auto path = pathOf (folder.file ("500 Hz.kci"));
-    ASSERT_TRUE (original.ConvertInstrument (path.c_str()));
+    const auto file = folder.file ("500 Hz.kci");
+    const auto path = pathOf (file);
+    ASSERT_TRUE (original.ConvertInstrument (path.c_str())) << original.lastError;
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const uint8_t rateRecord[] = { 20, 0, 0, 0, 4, 0, 0, 0, 0xe8, 0x03, 0, 0 };
+    auto* data = static_cast<uint8_t*> (bytes.getData());
+    auto* found = std::search (data, data + bytes.getSize(), std::begin (rateRecord), std::end (rateRecord));
+    ASSERT_NE (found, data + bytes.getSize());
+    found[8] = 0xf4; // 500 = 0x01f4
+    found[9] = 0x01;
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
 
     CInstrument loaded (44100);
     EXPECT_FALSE (loaded.LoadCompressedInstrument (path.c_str()));

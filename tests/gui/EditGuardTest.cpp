@@ -395,3 +395,48 @@ TEST (EditGuard, AltClickOnTheVolumeSliderResetsItToZeroDecibels)
     EXPECT_DOUBLE_EQ (slider.getValue(), 1.0);
     EXPECT_EQ (editor.main->gainLabel->getText(), "0dB");
 }
+
+TEST (EditGuard, CancelledLongOpenAndSaveLeaveEverythingAsItWas)
+{
+    Editor editor;
+    editor.drop (0, { "kick.wav" });
+    const auto file = editor.folder.file ("other.kci");
+    {
+        CInstrument model (44100);
+        model.articulations.resize (3);
+        ASSERT_TRUE (model.ConvertInstrument (file.getFullPathName().toRawUTF8()));
+    }
+    const auto before = file.loadFileAsString();
+
+    // Open, cancelled while it runs: the editor keeps its instrument and says nothing.
+    editor.dialogs.saveChoices.push_back (SaveChoice::discard);
+    editor.dialogs.files.push_back (file);
+    editor.dialogs.cancelLongTask = true;
+    editor.main->buttonClicked (editor.main->openInstrumentButton);
+    EXPECT_EQ (editor.dialogs.count ("task"), 1);
+    EXPECT_EQ (editor.panels(), 1);
+    EXPECT_NE (editor.wave (0), -1);
+    EXPECT_EQ (editor.dialogs.count ("message"), 0);
+
+    // Save over it, cancelled: the old file stays.
+    editor.dialogs.files.push_back (file);
+    editor.dialogs.cancelLongTask = true;
+    editor.main->buttonClicked (editor.main->saveInstrumentButton);
+    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_EQ (editor.dialogs.count ("message"), 0);
+    EXPECT_TRUE (editor.main->history.hasUnsavedChanges());
+}
+
+TEST (EditGuard, FailedOpenAndSaveSayWhy)
+{
+    Editor editor;
+    editor.dialogs.files.push_back (editor.folder.file ("missing.kci"));
+    editor.main->buttonClicked (editor.main->openInstrumentButton);
+    ASSERT_EQ (editor.dialogs.count ("message"), 1);
+    EXPECT_TRUE (editor.dialogs.calls.back().message.contains ("does not exist")) << editor.dialogs.calls.back().message;
+
+    editor.dialogs.files.push_back (editor.folder.file ("no/such/folder/x.kci"));
+    editor.main->buttonClicked (editor.main->saveInstrumentButton);
+    ASSERT_EQ (editor.dialogs.count ("message"), 2);
+    EXPECT_TRUE (editor.dialogs.calls.back().message.contains ("folder")) << editor.dialogs.calls.back().message;
+}

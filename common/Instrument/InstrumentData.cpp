@@ -493,6 +493,10 @@ bool CInstrument::readCompressedInstrument()
                 state.fileSampleRate = rate;
                 if (rate != 0)
                     wavePool.sampleRate = rate;
+                // An instrument made at rate 0 takes the file's rate: nothing is converted (a
+                // tool that describes or copies a file keeps its samples as they are).
+                if (sampleRate == 0 && rate != 0)
+                    sampleRate = rate;
                 break;
             }
 

@@ -33,7 +33,8 @@ public:
     bool loadWaveToPool (const char* path, unsigned long& index);
     /** Reads a ".kci" file; on failure the model is empty and false is returned. A damaged or
         hostile file is rejected, never trusted: nothing in it is allocated or indexed before
-        it is checked against the bytes that remain. The instrument's `sampleRate` is kept. */
+        it is checked against the bytes that remain. The instrument's `sampleRate` is kept (one
+        made at rate 0 takes the file's rate and converts nothing). */
     bool LoadCompressedInstrument (const char* path);
     /** The same, from bytes in memory. */
     bool LoadCompressedInstrumentFromMemory (const void* data, size_t size);

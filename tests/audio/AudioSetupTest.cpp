@@ -83,7 +83,7 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
         dialogs.onDialog = [&] (juce::Component& content) {
             EXPECT_EQ (&content, main.audioSetupPage);
             EXPECT_EQ (content.getWidth(), 500);
-            EXPECT_EQ (content.getHeight(), 220);
+            EXPECT_EQ (content.getHeight(), 330); // with the MIDI inputs' list
             ASSERT_NE (main.audioSetupPage->selector, nullptr);
             // The selector takes the page less an 8-pixel margin; its height it sets itself
             // to what its rows need.

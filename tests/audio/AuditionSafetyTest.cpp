@@ -73,10 +73,10 @@ TEST (AuditionSafety, ThePoolIsResetConvertedOrReplacedWhileASampleIsAuditioned)
 
         switch (round % 3)
         {
-            case 0: // "DEL" on the last articulation empties the pool
+            case 0: // "DEL" on every articulation: the pool stays, as an undo may need it
                 while (! main.articulationStack->panels.isEmpty())
                     click (*main.deleteArticulationButton);
-                EXPECT_EQ (pool.wavesCount, 0u);
+                EXPECT_GE (pool.wavesCount, 2u);
                 click (*main.newArticulationButton);
                 break;
 

@@ -35,7 +35,8 @@ TEST_F (ToolFailureTest, VerifyRejectsADamagedFile)
     temp.file ("damaged.kci").replaceWithData (bytes.getData(), bytes.getSize());
 
     EXPECT_EQ (run ({ "verify", "damaged.kci" }), 1);
-    EXPECT_FALSE (err.empty());
+    // The editor's words: what is wrong, and at which byte.
+    EXPECT_NE (err.find ("damaged at byte "), std::string::npos) << err;
 }
 
 TEST_F (ToolFailureTest, EveryCommandFailsWithoutWritingAnything)

@@ -1,0 +1,76 @@
+// The window's instrument player through the real JACK device: the on-screen keyboard plays the
+// articulation being edited, mixed with the audition into the same output, scaled by the volume
+// slider; the player follows the articulation the list selects.
+#include "ArtListBox.h"
+#include "AuditionFixture.h"
+#include "Instrument.h"
+#include "MainComponent.h"
+
+namespace
+{
+float peakOf (const AudioTest::OutputRecorder& recorder, int from, int to)
+{
+    float peak = 0.0f;
+    for (int i = from; i < to; ++i)
+        peak = std::max ({ peak, std::abs (recorder.left[(size_t) i]), std::abs (recorder.right[(size_t) i]) });
+    return peak;
+}
+} // namespace
+
+TEST_F (AuditionFixture, TheKeyboardPlaysTheCurrentArticulationScaledByTheSlider)
+{
+    // The keyboard shows only in the room a taller window gains.
+    main->setSize (800, 627);
+    EXPECT_FALSE (main->keyboard.isVisible());
+    main->setSize (800, 720);
+    EXPECT_TRUE (main->keyboard.isVisible());
+    EXPECT_LE (main->articulationStack->viewports[0]->getBottom(), main->keyboard.getY());
+
+    // A loud cell in the top layer (velocities 93 and up) of the first articulation.
+    const int loud = poolSample ("loud.wav", 1, 44100, cosine (220.0, 0.5f));
+    auto& panel = *main->currentArticulation;
+    panel.fillCell (0, 0, {}, loud);
+    panel.cellsEdited();
+    main->volumeSlider->setValue (0.5, juce::sendNotificationSync);
+    GuiTest::pump (50);
+
+    recorder->start();
+    const auto notesBefore = main->player.notesStarted();
+    main->player.getKeyboardState().noteOn (1, 60, 1.0f); // velocity 127
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return main->player.notesStarted() > notesBefore; }, 5000));
+    const int start = recorder->frames();
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return recorder->frames() > start + 8192; }, 5000));
+    main->player.getKeyboardState().noteOff (1, 60, 0.0f);
+    recorder->stop();
+
+    // At the top of the top layer the volume law gives the layer's full volume (1 for the top
+    // layer), times the slider's 0.5: the cosine's 0.5 peaks at 0.25.
+    const float peak = peakOf (*recorder, 0, recorder->frames());
+    EXPECT_NEAR (peak, 0.25f, 0.01f);
+}
+
+TEST_F (AuditionFixture, ThePlayerFollowsTheSelectedArticulation)
+{
+    const int sample = poolSample ("hit.wav", 1, 22050, cosine (330.0, 0.5f));
+    main->currentArticulation->fillCell (0, 0, {}, sample);
+    main->currentArticulation->cellsEdited();
+    main->buttonClicked (main->newArticulationButton); // an empty articulation, now selected
+    GuiTest::pump (50);
+
+    recorder->start();
+    const auto notesBefore = main->player.notesStarted();
+    main->player.getKeyboardState().noteOn (1, 60, 1.0f);
+    const int start = recorder->frames();
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return recorder->frames() > start + 8192; }, 5000));
+    main->player.getKeyboardState().noteOff (1, 60, 0.0f);
+    EXPECT_EQ (main->player.notesStarted(), notesBefore) << "an articulation without samples plays nothing";
+    EXPECT_EQ (peakOf (*recorder, 0, recorder->frames()), 0.0f);
+
+    // Back to the first articulation: the same key sounds.
+    main->articulationList->selectRow (0);
+    GuiTest::pump (50);
+    main->player.getKeyboardState().noteOn (1, 60, 1.0f);
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return main->player.notesStarted() > notesBefore; }, 5000));
+    main->player.getKeyboardState().noteOff (1, 60, 0.0f);
+    recorder->stop();
+}

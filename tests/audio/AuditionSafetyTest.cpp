@@ -71,6 +71,7 @@ TEST (AuditionSafety, ThePoolIsResetConvertedOrReplacedWhileASampleIsAuditioned)
         GuiTest::pump (10 + random.nextInt (40));
         ASSERT_TRUE (main.transport.isPlaying()) << "the sound ended before the pool changed";
 
+        bool poolChanged = true;
         switch (round % 3)
         {
             case 0: // "DEL" on every articulation: the pool stays, as an undo may need it
@@ -78,6 +79,7 @@ TEST (AuditionSafety, ThePoolIsResetConvertedOrReplacedWhileASampleIsAuditioned)
                     click (*main.deleteArticulationButton);
                 EXPECT_GE (pool.wavesCount, 2u);
                 click (*main.newArticulationButton);
+                poolChanged = false; // nothing changed under the sound: it may go on
                 break;
 
             case 1: // another device rate converts every sample of the pool
@@ -99,7 +101,9 @@ TEST (AuditionSafety, ThePoolIsResetConvertedOrReplacedWhileASampleIsAuditioned)
                 break;
         }
 
-        // Whatever happened, the sound that read the old sample is gone with its source.
+        // Whatever changed the pool, the sound that read the old sample is gone with its source.
+        if (! poolChanged)
+            continue;
         EXPECT_EQ (main.auditionSource, nullptr);
         EXPECT_EQ (main.transport.getTotalLength(), 0);
         EXPECT_TRUE (GuiTest::pumpUntil ([&] { return main.playButton->getButtonText() == "PLAY"; }, 1000));

@@ -43,7 +43,9 @@ struct TransferSetup
             }
         file = folder.file ("large.kci");
         model.ConvertInstrument (file.getFullPathName().toRawUTF8());
-        main.setSize (800, 627);
+        // Made last: its first panel reads the presets and would ask the real dialogs.
+        mainComponent = std::make_unique<MainComponent>();
+        mainComponent->setSize (800, 627);
     }
 
     ~TransferSetup()
@@ -57,7 +59,8 @@ struct TransferSetup
     juce::TemporaryFile presets { ".xml" };
     TestAudioFiles::TempFolder folder;
     juce::File file;
-    MainComponent main;
+    std::unique_ptr<MainComponent> mainComponent;
+    MainComponent& main() { return *mainComponent; }
 };
 
 TransferSetup& setup()
@@ -78,11 +81,11 @@ void Open1000Articulations (benchmark::State& state)
         juce::String reason;
         if (! InstrumentTransfer::fitsEditor (loaded, reason))
             state.SkipWithError (reason.toRawUTF8());
-        loaded.MoveContentTo (*s.main.instrumentModel);
-        s.main.fillDataFromInstrument (*s.main.instrumentModel);
-        benchmark::DoNotOptimize (s.main.articulationStack->panels.size());
+        loaded.MoveContentTo (*s.main().instrumentModel);
+        s.main().fillDataFromInstrument (*s.main().instrumentModel);
+        benchmark::DoNotOptimize (s.main().articulationStack->panels.size());
     }
-    state.counters["articulations"] = (double) s.main.articulationStack->panels.size();
+    state.counters["articulations"] = (double) s.main().articulationStack->panels.size();
 }
 BENCHMARK (Open1000Articulations)->Unit (benchmark::kMillisecond)->Iterations (3);
 
@@ -97,14 +100,30 @@ double idleCoreShare()
     return cpuMs / (juce::Time::getMillisecondCounterHiRes() - wallBefore);
 }
 
+// What the measurement itself costs: JUCE's dispatch loop polls every millisecond. The
+// figures below are read against this one.
+void IdleWithOneEmptyArticulation (benchmark::State& state)
+{
+    auto& s = setup();
+    CInstrument empty (44100);
+    empty.articulations.resize (1);
+    empty.MoveContentTo (*s.main().instrumentModel);
+    s.main().fillDataFromInstrument (*s.main().instrumentModel);
+    double share = 0.0;
+    for (auto _ : state)
+        share = idleCoreShare();
+    state.counters["core_percent"] = 100.0 * share;
+}
+BENCHMARK (IdleWithOneEmptyArticulation)->Unit (benchmark::kMillisecond)->Iterations (2);
+
 // An idle window: no timer per cell, no work per panel.
 void IdleWith1000Articulations (benchmark::State& state)
 {
     auto& s = setup();
     CInstrument loaded (44100);
     loaded.LoadCompressedInstrument (s.file.getFullPathName().toRawUTF8());
-    loaded.MoveContentTo (*s.main.instrumentModel);
-    s.main.fillDataFromInstrument (*s.main.instrumentModel);
+    loaded.MoveContentTo (*s.main().instrumentModel);
+    s.main().fillDataFromInstrument (*s.main().instrumentModel);
     double share = 0.0;
     for (auto _ : state)
         share = idleCoreShare();
@@ -115,8 +134,8 @@ BENCHMARK (IdleWith1000Articulations)->Unit (benchmark::kMillisecond)->Iteration
 void IdleWithA127x127Grid (benchmark::State& state)
 {
     auto& s = setup();
-    s.main.fillDataFromInstrument (*s.main.instrumentModel);
-    auto& panel = *s.main.currentArticulation;
+    s.main().fillDataFromInstrument (*s.main().instrumentModel);
+    auto& panel = *s.main().currentArticulation;
     panel.resizeGrid (127, 127);
     double share = 0.0;
     for (auto _ : state)
@@ -131,14 +150,14 @@ BENCHMARK (IdleWithA127x127Grid)->Unit (benchmark::kMillisecond)->Iterations (2)
 void RepaintTheFrontPanel (benchmark::State& state)
 {
     auto& s = setup();
-    auto& panel = *s.main.currentArticulation;
+    auto& panel = *s.main().currentArticulation;
     if (panel.rows.size() < 127)
         panel.resizeGrid (127, 127);
     juce::Image image (juce::Image::RGB, 800, 627, true);
     for (auto _ : state)
     {
         juce::Graphics g (image);
-        s.main.paintEntireComponent (g, false);
+        s.main().paintEntireComponent (g, false);
     }
 }
 BENCHMARK (RepaintTheFrontPanel)->Unit (benchmark::kMillisecond);

@@ -94,6 +94,7 @@ TEST (AuditionSafety, ThePoolIsResetConvertedOrReplacedWhileASampleIsAuditioned)
                 break;
 
             default: // opening an instrument replaces the pool
+                dialogs.saveChoices.push_back (UserDialogs::SaveChoice::discard); // the edits before
                 dialogs.files.push_back (instrumentFile);
                 click (*main.openInstrumentButton);
                 EXPECT_EQ (pool.wavesCount, 2u);

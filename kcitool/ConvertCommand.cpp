@@ -21,11 +21,8 @@ int ConvertCommand::run (const CommandLine& line, ToolOutput& output)
     // The loader converts every sample whose stored rate differs from the instrument's.
     output.progress ("converting", 0, 1);
     CInstrument instrument (rate);
-    if (! KciFile::load (line.positionals[0], instrument, problem))
-    {
-        output.error (problem);
+    if (! KciFile::load (line.positionals[0], instrument, output))
         return 1;
-    }
     output.progress ("converting", 1, 1);
 
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (line.value ("-o").c_str()));

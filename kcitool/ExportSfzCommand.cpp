@@ -20,11 +20,8 @@ int ExportSfzCommand::run (const CommandLine& line, ToolOutput& output)
     }
 
     CInstrument instrument (0);
-    if (! KciFile::load (line.positionals[0], instrument, problem))
-    {
-        output.error (problem);
+    if (! KciFile::load (line.positionals[0], instrument, output))
         return 1;
-    }
     if (instrument.articulations.size() > (size_t) (128 - SfzWriter::kFirstNote))
         output.note ("only the first " + std::to_string (128 - SfzWriter::kFirstNote)
                      + " articulations have a note; the others are left out");

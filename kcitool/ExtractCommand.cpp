@@ -18,11 +18,8 @@ int ExtractCommand::run (const CommandLine& line, ToolOutput& output)
     }
 
     CInstrument instrument (0);
-    if (! KciFile::load (line.positionals[0], instrument, problem))
-    {
-        output.error (problem);
+    if (! KciFile::load (line.positionals[0], instrument, output))
         return 1;
-    }
 
     OutputFolder folder;
     if (! folder.begin (line.positionals[1], problem))

@@ -138,11 +138,8 @@ int InfoCommand::run (const CommandLine& line, ToolOutput& output)
 
     // Held at the file's own rate: nothing is converted just to be described.
     CInstrument instrument (0);
-    if (! KciFile::load (line.positionals[0], instrument, problem))
-    {
-        output.error (problem);
+    if (! KciFile::load (line.positionals[0], instrument, output))
         return 1;
-    }
 
     const unsigned int rate = KciFile::storedRate (instrument);
     if (line.has ("--json"))

@@ -1,5 +1,7 @@
 #include "KciFile.h"
 
+#include "ToolOutput.h"
+
 #include "InstrumentData.h"
 
 #include <juce_core/juce_core.h>
@@ -26,4 +28,13 @@ unsigned int KciFile::storedRate (const CInstrument& instrument)
     if (instrument.wavePool.wavesCount > 0)
         return instrument.wavePool.ReplyWaveData (0)->sampleRate;
     return instrument.wavePool.sampleRate;
+}
+
+bool KciFile::load (const std::string& path, CInstrument& instrument, ToolOutput& output)
+{
+    std::string problem;
+    if (load (path, instrument, problem))
+        return true;
+    output.error (problem);
+    return false;
 }

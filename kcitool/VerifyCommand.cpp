@@ -15,11 +15,8 @@ int VerifyCommand::run (const CommandLine& line, ToolOutput& output)
     }
 
     CInstrument instrument (0);
-    if (! KciFile::load (line.positionals[0], instrument, problem))
-    {
-        output.error (problem);
+    if (! KciFile::load (line.positionals[0], instrument, output))
         return 1;
-    }
     if (! output.quiet)
         output.out << line.positionals[0] << ": OK, " << instrument.articulations.size() << " articulations, "
                    << instrument.wavePool.wavesCount << " samples\n";

@@ -103,28 +103,20 @@ void CRateConverter::process (Stage& stage, const float* frames, unsigned inCoun
     // zita reads a null input as zeros and drops output sent to a null pointer.
     float* in = const_cast<float*> (frames);
     float* out = outCount > 0 ? stage.out.data() : nullptr;
+    // Both of zita's converters take their work through the same fields.
+    const auto run = [&] (auto& r) {
+        r.inp_count = inCount;
+        r.inp_data = in;
+        r.out_count = outCount > 0 ? outCount : 1;
+        r.out_data = out;
+        r.process();
+        inLeft = r.inp_count;
+        outLeft = outCount > 0 ? r.out_count : 0;
+    };
     if (stage.fixedRatio)
-    {
-        auto& r = *stage.fixedRatio;
-        r.inp_count = inCount;
-        r.inp_data = in;
-        r.out_count = outCount > 0 ? outCount : 1;
-        r.out_data = out;
-        r.process();
-        inLeft = r.inp_count;
-        outLeft = outCount > 0 ? r.out_count : 0;
-    }
+        run (*stage.fixedRatio);
     else
-    {
-        auto& r = *stage.anyRatio;
-        r.inp_count = inCount;
-        r.inp_data = in;
-        r.out_count = outCount > 0 ? outCount : 1;
-        r.out_data = out;
-        r.process();
-        inLeft = r.inp_count;
-        outLeft = outCount > 0 ? r.out_count : 0;
-    }
+        run (*stage.anyRatio);
 }
 
 void CRateConverter::resetStage (Stage& stage)

@@ -103,3 +103,17 @@ make_sample_folder() {
 </PROPERTIES>
 EOF
 }
+
+# start_session: checks the tools, makes $work with $samples in it (removed at exit, with
+# the editor if it still runs) and enters the program's folder. Uses $korvedit and $xclose.
+start_session() {
+    [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
+    command -v sox >/dev/null || fail "sox is needed to make the samples"
+    work=$(mktemp -d /tmp/korv-e2e.XXXXXX)
+    pid=""
+    trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+    samples="$work/samples"
+    make_sample_folder "$samples"
+    "$xclose" --prepare || fail "cannot prepare the display"
+    cd "$(dirname "$korvedit")" || fail "no program folder"
+}

@@ -7,18 +7,7 @@ korvedit=$1
 kci_dump=$2
 xclose=$3
 . "$(dirname "$0")/common.sh"
-[ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
-command -v sox >/dev/null || fail "sox is needed to make the samples"
-
-work=$(mktemp -d /tmp/korv-e2e.XXXXXX)
-pid=""
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-
-samples="$work/samples"
-make_sample_folder "$samples"
-"$xclose" --prepare || fail "cannot prepare the display"
-cd "$(dirname "$korvedit")"
+start_session
 
 echo "starting"; start_editor
 drag 80 137 370 200 # kick.wav onto the top cell

@@ -8,19 +8,7 @@ korvedit=$1
 kci_dump=$2
 xclose=$3
 . "$(dirname "$0")/common.sh"
-[ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
-command -v sox >/dev/null || fail "sox is needed to make the samples"
-
-work=$(mktemp -d /tmp/korv-e2e.XXXXXX)
-pid=""
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-
-samples="$work/samples"
-make_sample_folder "$samples"
-
-"$xclose" --prepare || fail "cannot prepare the display"
-cd "$(dirname "$korvedit")"
+start_session
 
 # Browser rows are 18 px high from y = 110: row 0 is "..", then kick.wav, snare.wav.
 # Cell (row r, column 0) of the panel centres at (370, 200 + 50 r).

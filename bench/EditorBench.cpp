@@ -14,6 +14,15 @@
 
 #include <ctime>
 
+#if JUCE_LINUX
+namespace juce
+{
+// JUCE's own loop step (juce_linux_Messaging.cpp): blocks until the next event, as the program's
+// message loop does, where runDispatchLoopUntil polls every millisecond.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+#endif
+
 namespace
 {
 
@@ -89,26 +98,40 @@ void Open1000Articulations (benchmark::State& state)
 }
 BENCHMARK (Open1000Articulations)->Unit (benchmark::kMillisecond)->Iterations (3);
 
-/** The share of one core the process uses while the message loop runs idle for a second. */
-double idleCoreShare()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200); // let pending work finish
-    const auto cpuBefore = std::clock();
-    const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
-    const double cpuMs = 1000.0 * (double) (std::clock() - cpuBefore) / CLOCKS_PER_SEC;
-    return cpuMs / (juce::Time::getMillisecondCounterHiRes() - wallBefore);
-}
-
-// What the measurement itself costs: JUCE's dispatch loop polls every millisecond. The
-// figures below are read against this one.
-void IdleWithOneEmptyArticulation (benchmark::State& state)
+/** A window with one empty articulation, each benchmark starting from it whatever ran before. */
+Articulation& showOneArticulation()
 {
     auto& s = setup();
     CInstrument empty (44100);
     empty.articulations.resize (1);
     empty.MoveContentTo (*s.main().instrumentModel);
     s.main().fillDataFromInstrument (*s.main().instrumentModel);
+    return *s.main().currentArticulation;
+}
+
+
+/** The share of one core the process uses while the message loop runs idle for a second. */
+double idleCoreShare()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200); // let pending work finish
+    const auto cpuBefore = std::clock();
+    const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
+#if JUCE_LINUX
+    bool done = false;
+    juce::Timer::callAfterDelay (1000, [&done] { done = true; });
+    while (! done)
+        juce::dispatchNextMessageOnSystemQueue (false);
+#else
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+#endif
+    const double cpuMs = 1000.0 * (double) (std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    return cpuMs / (juce::Time::getMillisecondCounterHiRes() - wallBefore);
+}
+
+// A small window, to read the figures below against.
+void IdleWithOneEmptyArticulation (benchmark::State& state)
+{
+    showOneArticulation();
     double share = 0.0;
     for (auto _ : state)
         share = idleCoreShare();
@@ -133,9 +156,7 @@ BENCHMARK (IdleWith1000Articulations)->Unit (benchmark::kMillisecond)->Iteration
 
 void IdleWithA127x127Grid (benchmark::State& state)
 {
-    auto& s = setup();
-    s.main().fillDataFromInstrument (*s.main().instrumentModel);
-    auto& panel = *s.main().currentArticulation;
+    auto& panel = showOneArticulation();
     panel.resizeGrid (127, 127);
     double share = 0.0;
     for (auto _ : state)
@@ -145,14 +166,12 @@ void IdleWithA127x127Grid (benchmark::State& state)
 }
 BENCHMARK (IdleWithA127x127Grid)->Unit (benchmark::kMillisecond)->Iterations (2);
 
-// What a repaint of the whole window costs with the 127 x 127 grid in front (and 1 000
-// articulations behind it), painted into an image as the window's repaint would.
+// What a repaint of the whole window costs with a 127 x 127 grid in front, painted into an
+// image as the window's repaint would.
 void RepaintTheFrontPanel (benchmark::State& state)
 {
     auto& s = setup();
-    auto& panel = *s.main().currentArticulation;
-    if (panel.rows.size() < 127)
-        panel.resizeGrid (127, 127);
+    showOneArticulation().resizeGrid (127, 127);
     juce::Image image (juce::Image::RGB, 800, 627, true);
     for (auto _ : state)
     {

@@ -23,20 +23,6 @@ juce::String valueText (float value)
 ScrollBoxSlider::ScrollBoxSlider (juce::ChangeListener* changeListener) : listener (changeListener)
 {
     setSize (getWidth(), getHeight());
-
-    textEditor = new juce::TextEditor ("new text editor", 0);
-    addAndMakeVisible (textEditor);
-    textEditor->setMultiLine (false, true);
-    textEditor->setReturnKeyStartsNewLine (false);
-    textEditor->setReadOnly (false);
-    textEditor->setScrollbarsShown (false);
-    textEditor->setCaretVisible (true);
-    textEditor->setPopupMenuEnabled (false);
-    textEditor->setText (juce::String(), true);
-    textEditor->addListener (this);
-    textEditor->setVisible (false);
-    textEditor->setFont (juce::Font (boxFontName, 12.0f, juce::Font::bold));
-
     value = 0.0f;
     if (listener != nullptr)
         addChangeListener (listener);
@@ -46,9 +32,24 @@ ScrollBoxSlider::~ScrollBoxSlider()
 {
     if (listener != nullptr)
         removeChangeListener (listener);
-    textEditor->removeListener (this);
-    delete textEditor;
-    textEditor = nullptr;
+    if (textEditor != nullptr)
+        textEditor->removeListener (this);
+}
+
+void ScrollBoxSlider::makeTextEditor()
+{
+    textEditor = std::make_unique<juce::TextEditor> ("new text editor", 0);
+    addChildComponent (textEditor.get());
+    textEditor->setMultiLine (false, true);
+    textEditor->setReturnKeyStartsNewLine (false);
+    textEditor->setReadOnly (false);
+    textEditor->setScrollbarsShown (false);
+    textEditor->setCaretVisible (true);
+    textEditor->setPopupMenuEnabled (false);
+    textEditor->setText (juce::String(), true);
+    textEditor->addListener (this);
+    textEditor->setFont (juce::Font (boxFontName, 12.0f, juce::Font::bold));
+    textEditor->setBounds (getLocalBounds());
 }
 
 void ScrollBoxSlider::setValue (float newValue, bool sendNotification)
@@ -104,6 +105,8 @@ void ScrollBoxSlider::mouseDrag (const juce::MouseEvent& e)
 
 void ScrollBoxSlider::mouseDoubleClick (const juce::MouseEvent&)
 {
+    if (textEditor == nullptr)
+        makeTextEditor();
     textEditor->setText (valueText (value), false);
     textEditor->setVisible (true);
     textEditor->toFront (true);
@@ -128,7 +131,8 @@ void ScrollBoxSlider::paint (juce::Graphics& g)
 
 void ScrollBoxSlider::resized()
 {
-    textEditor->setBounds (0, 0, getWidth(), getHeight());
+    if (textEditor != nullptr)
+        textEditor->setBounds (0, 0, getWidth(), getHeight());
 }
 
 void ScrollBoxSlider::textEditorTextChanged (juce::TextEditor&)

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 /**
     A small numeric box (0 to 127): vertical drags step the number by one, a double-click
     opens a one-line editor to type it. Every user change is announced asynchronously to
@@ -34,6 +36,11 @@ public:
     float minimum = 0.0f;
     float maximum = 127.0f;
     juce::ChangeListener* listener = nullptr;
-    juce::TextEditor* textEditor = nullptr;
+    /** Made at the first double-click: a text editor costs a round trip to the window system
+        when it is made, and an instrument has thousands of boxes that are never typed into. */
+    std::unique_ptr<juce::TextEditor> textEditor;
     int lastDragDistance = 0;
+
+private:
+    void makeTextEditor();
 };

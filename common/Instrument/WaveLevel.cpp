@@ -2,9 +2,8 @@
 
 #include "WaveData.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
-#include <vector>
+#include <algorithm>
+#include <cmath>
 
 float CWaveLevel::Measure (const CWaveData& wave)
 {
@@ -12,32 +11,42 @@ float CWaveLevel::Measure (const CWaveData& wave)
         return 0.0f;
 
     // The values playback would deliver: a cursor from the start of the stream, the values past
-    // the sample's end zero.
+    // the sample's end zero. Decoded a chunk at a time into the stack: opening an instrument
+    // measures every filled cell, and a fresh half-second buffer per cell cost more in first-touch
+    // page faults than the decoding itself.
     const int channels = wave.IsStereo() ? 2 : 1;
-    std::vector<float> values ((size_t) kMeasuredFrames * (size_t) channels);
     uint32_t bitPosition = 0, blockCounter = 0, samplesDelivered = 0, magnitudeMask = 0, signMask = 0, alignShift = 0;
     uint8_t sampleWidth = 0;
     wave.InitCounters (bitPosition, blockCounter, sampleWidth, samplesDelivered, magnitudeMask, signMask, alignShift);
-    wave.FillBufferWithSampleData ((long) values.size(), values.data(), bitPosition, blockCounter, sampleWidth,
-                                   samplesDelivered, magnitudeMask, signMask, alignShift);
 
-    juce::AudioBuffer<float> buffer (2, kMeasuredFrames);
-    float* left = buffer.getWritePointer (0);
-    float* right = buffer.getWritePointer (1);
-    const float* next = values.data();
-    for (int i = 0; i < kMeasuredFrames; ++i)
+    // The sums and the peak in the order and precision juce::AudioBuffer's getRMSLevel and
+    // getMagnitude use, so levels stay exactly what earlier versions measured.
+    constexpr int kChunkFrames = 1024;
+    float values[kChunkFrames * 2];
+    double sumLeft = 0.0, sumRight = 0.0;
+    float peak = 0.0f;
+    for (int done = 0; done < kMeasuredFrames; done += kChunkFrames)
     {
-        left[i] = *next++;
-        right[i] = channels == 2 ? *next++ : left[i];
+        const int frames = std::min (kChunkFrames, kMeasuredFrames - done);
+        wave.FillBufferWithSampleData ((long) (frames * channels), values, bitPosition, blockCounter, sampleWidth,
+                                       samplesDelivered, magnitudeMask, signMask, alignShift);
+        const float* next = values;
+        for (int i = 0; i < frames; ++i)
+        {
+            const float left = *next++;
+            const float right = channels == 2 ? *next++ : left;
+            sumLeft += left * left;
+            sumRight += right * right;
+            peak = std::max ({ peak, left, -left, right, -right });
+        }
     }
 
-    const int n = kMeasuredFrames;
-    const float r = (buffer.getRMSLevel (0, 0, n) + buffer.getRMSLevel (1, 0, n)) * 0.5f;
+    const double n = (double) kMeasuredFrames;
+    const float r = ((float) std::sqrt (sumLeft / n) + (float) std::sqrt (sumRight / n)) * 0.5f;
 
     // 300 × RMS + 70 × peak, in the order (and single precision) that earlier files were
     // measured with, so levels and the volumes derived from them stay comparable.
     float level = 1000.0f * r;
-    const float p = buffer.getMagnitude (0, n);
-    level = (3.0f * level + p * 100.0f * 7.0f) / 10.0f;
+    level = (3.0f * level + peak * 100.0f * 7.0f) / 10.0f;
     return level;
 }

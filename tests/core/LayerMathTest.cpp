@@ -3,6 +3,7 @@
 #include "WaveLevel.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
 #include <vector>
@@ -58,4 +59,41 @@ TEST (WaveLevelTest, LevelIsRmsAndPeakOfTheFirst22050FramesOfPlayback)
     EXPECT_NEAR (levelOf (30000, 2), 300.0f * 0.5f + 70.0f * 0.5f, 1e-3f);
     EXPECT_NEAR (levelOf (11025, 1), 300.0f * std::sqrt (0.125f) + 70.0f * 0.5f, 1e-3f);
     EXPECT_EQ (CWaveLevel::Measure (CWaveData()), 0.0f);
+}
+
+TEST (WaveLevelTest, LevelIsExactlyWhatAWholeBufferMeasurementGives)
+{
+    // Levels feed the stored volumes, so the chunked measurement must give the very float a
+    // half-second juce::AudioBuffer measurement of the same playback gives, for mono and for
+    // stereo with different channels, shorter and longer than the measured span.
+    for (const auto& [frames, channels] : std::vector<std::pair<int, int>> { { 30000, 2 }, { 5000, 2 }, { 23001, 1 } })
+    {
+        SCOPED_TRACE (std::to_string (frames) + " frames, " + std::to_string (channels) + " channels");
+        CWaveData wave;
+        wave.samplesCount = (uint32_t) (frames * channels);
+        wave.channelsCount = channels;
+        wave.stereo = channels == 2;
+        wave.sampleRate = 44100;
+        wave.floatData = new float[(size_t) frames * (size_t) channels];
+        juce::Random random (frames);
+        for (int i = 0; i < frames * channels; ++i)
+            wave.floatData[i] = (random.nextFloat() - 0.5f) * (i % channels == 0 ? 1.6f : 0.4f);
+        wave.compressFloatData();
+
+        const int n = CWaveLevel::kMeasuredFrames;
+        std::vector<float> values ((size_t) (n * channels));
+        uint32_t bit = 0, block = 0, delivered = 0, magnitude = 0, sign = 0, align = 0;
+        uint8_t width = 0;
+        wave.InitCounters (bit, block, width, delivered, magnitude, sign, align);
+        wave.FillBufferWithSampleData ((long) values.size(), values.data(), bit, block, width, delivered, magnitude, sign, align);
+        juce::AudioBuffer<float> buffer (2, n);
+        for (int i = 0; i < n; ++i)
+        {
+            buffer.setSample (0, i, values[(size_t) (i * channels)]);
+            buffer.setSample (1, i, values[(size_t) (i * channels + channels - 1)]);
+        }
+        const float rms = (buffer.getRMSLevel (0, 0, n) + buffer.getRMSLevel (1, 0, n)) * 0.5f;
+        const float expected = (3.0f * (1000.0f * rms) + buffer.getMagnitude (0, n) * 100.0f * 7.0f) / 10.0f;
+        EXPECT_EQ (CWaveLevel::Measure (wave), expected);
+    }
 }

@@ -98,6 +98,72 @@ void Open1000Articulations (benchmark::State& state)
 }
 BENCHMARK (Open1000Articulations)->Unit (benchmark::kMillisecond)->Iterations (3);
 
+Articulation& showOneArticulation();
+
+/** A ".kci" of about 100 MB made once into the temporary folder: 40 articulations of four
+    layers with four cells, each cell its own 0.6 s of stereo noise (which compresses little). */
+juce::File hundredMegabyteInstrument()
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("korv-bench-100mb.kci");
+    if (file.existsAsFile())
+        return file;
+    CInstrument model (44100);
+    juce::Random random (100);
+    model.articulations.resize (40);
+    for (auto& articulation : model.articulations)
+        for (unsigned long layer = 0; layer < 4; ++layer)
+        {
+            articulation.SetLayerVelocity (layer, (int) (3 - layer) * 30);
+            for (unsigned long slot = 0; slot < 4; ++slot)
+            {
+                auto wave = std::make_unique<CWaveData>();
+                wave->sampleRate = 44100;
+                wave->channelsCount = 2;
+                wave->stereo = true;
+                wave->samplesCount = 2 * 26000;
+                wave->floatData = new float[wave->samplesCount];
+                for (uint32_t i = 0; i < wave->samplesCount; ++i)
+                    wave->floatData[i] = random.nextFloat() * 1.8f - 0.9f;
+                wave->compressFloatData();
+                articulation.AddWaveIdx (model.wavePool.AddWaveData (wave.release()), layer, slot, 0);
+            }
+        }
+    const auto temporary = file.getSiblingFile ("korv-bench-100mb-part.kci");
+    if (model.ConvertInstrument (temporary.getFullPathName().toRawUTF8()))
+        temporary.moveFileTo (file);
+    return file;
+}
+
+// From the click on Open (the chooser answering at once) to an editor filled with a 100 MB
+// instrument: the whole path a user waits on, load, check, transfer, panels.
+struct ChooserAnswering : SilentDialogs
+{
+    bool chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&, juce::File& result) override
+    {
+        result = answer;
+        return true;
+    }
+    juce::File answer;
+};
+
+void OpenHundredMegabytesThroughTheWindow (benchmark::State& state)
+{
+    auto& s = setup();
+    ChooserAnswering chooser;
+    chooser.answer = hundredMegabyteInstrument();
+    UserDialogs::install (&chooser);
+    for (auto _ : state)
+    {
+        showOneArticulation();
+        s.main().buttonClicked (s.main().openInstrumentButton);
+        if (s.main().articulationStack->panels.size() != 40)
+            state.SkipWithError ("the instrument did not open");
+    }
+    UserDialogs::install (&s.dialogs);
+    state.counters["megabytes"] = (double) chooser.answer.getSize() / 1.0e6;
+}
+BENCHMARK (OpenHundredMegabytesThroughTheWindow)->Unit (benchmark::kMillisecond)->Iterations (3);
+
 /** A window with one empty articulation, each benchmark starting from it whatever ran before. */
 Articulation& showOneArticulation()
 {

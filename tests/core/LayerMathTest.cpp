@@ -39,20 +39,30 @@ TEST (LayerMathTest, AutoSpreadsVelocitiesFromTheTopRowDown)
     EXPECT_EQ (CLayerMath::AutoVelocities (1), (std::vector<int> { 0 }));
 }
 
+namespace
+{
+/** Makes `wave` a 44100 Hz sample of `frames` frames whose interleaved values are value(i). */
+template <typename Value>
+void encode (CWaveData& wave, int frames, int channels, Value value)
+{
+    wave.samplesCount = (uint32_t) (frames * channels);
+    wave.channelsCount = channels;
+    wave.stereo = channels == 2;
+    wave.sampleRate = 44100;
+    wave.floatData = new float[(size_t) frames * (size_t) channels];
+    for (int i = 0; i < frames * channels; ++i)
+        wave.floatData[i] = value (i);
+    wave.compressFloatData();
+}
+} // namespace
+
 TEST (WaveLevelTest, LevelIsRmsAndPeakOfTheFirst22050FramesOfPlayback)
 {
     // A square wave of amplitude 0.5 (exact in the codec): RMS 0.5 and peak 0.5 where it plays,
     // silence after its end counts in the RMS, and a mono sample plays on both channels.
     const auto levelOf = [] (int frames, int channels) {
         CWaveData wave;
-        wave.samplesCount = (uint32_t) (frames * channels);
-        wave.channelsCount = channels;
-        wave.stereo = channels == 2;
-        wave.sampleRate = 44100;
-        wave.floatData = new float[(size_t) frames * (size_t) channels];
-        for (int i = 0; i < frames * channels; ++i)
-            wave.floatData[i] = (i / channels) % 2 == 0 ? 0.5f : -0.5f;
-        wave.compressFloatData();
+        encode (wave, frames, channels, [&] (int i) { return (i / channels) % 2 == 0 ? 0.5f : -0.5f; });
         return CWaveLevel::Measure (wave);
     };
     EXPECT_NEAR (levelOf (30000, 1), 300.0f * 0.5f + 70.0f * 0.5f, 1e-3f);
@@ -70,15 +80,8 @@ TEST (WaveLevelTest, LevelIsExactlyWhatAWholeBufferMeasurementGives)
     {
         SCOPED_TRACE (std::to_string (frames) + " frames, " + std::to_string (channels) + " channels");
         CWaveData wave;
-        wave.samplesCount = (uint32_t) (frames * channels);
-        wave.channelsCount = channels;
-        wave.stereo = channels == 2;
-        wave.sampleRate = 44100;
-        wave.floatData = new float[(size_t) frames * (size_t) channels];
         juce::Random random (frames);
-        for (int i = 0; i < frames * channels; ++i)
-            wave.floatData[i] = (random.nextFloat() - 0.5f) * (i % channels == 0 ? 1.6f : 0.4f);
-        wave.compressFloatData();
+        encode (wave, frames, channels, [&] (int i) { return (random.nextFloat() - 0.5f) * (i % channels == 0 ? 1.6f : 0.4f); });
 
         const int n = CWaveLevel::kMeasuredFrames;
         std::vector<float> values ((size_t) (n * channels));

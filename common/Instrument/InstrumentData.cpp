@@ -124,32 +124,33 @@ void CInstrument::loadWave (unsigned long waveIdx, unsigned long articulation, u
 
 void CInstrument::SetSampleRate (unsigned int rate)
 {
-    if (! CWaveData::IsSaneSampleRate (rate))
+    CPoolConversion::Progress progress;
+    const std::atomic<bool> never { false };
+    auto conversion = PrepareSampleRate (rate, 0, progress, never);
+    CommitSampleRate (conversion);
+}
+
+CPoolConversion CInstrument::PrepareSampleRate (unsigned int rate, unsigned threads, CPoolConversion::Progress& progress,
+                                                const std::atomic<bool>& cancel) const
+{
+    return CPoolConversion::prepare (wavePool, rate, threads, progress, cancel);
+}
+
+bool CInstrument::CommitSampleRate (CPoolConversion& conversion)
+{
+    if (conversion.cancelled)
     {
-        lastError = "the sample rate of " + std::to_string (rate) + " Hz is outside " +
-                    std::to_string (CWaveData::kMinSampleRate) + " Hz to " +
-                    std::to_string (CWaveData::kMaxSampleRate) + " Hz";
-        return;
+        lastError = kCancelledText;
+        return false;
     }
-    sampleRate = rate;
+    if (! conversion.commit (wavePool))
+    {
+        lastError = conversion.error;
+        return false;
+    }
+    sampleRate = conversion.rate;
     lastError.clear();
-    // Each wave from its own rate: after a refused conversion it may not be at the pool's.
-    // One converter per pair serves every wave.
-    size_t refused = 0;
-    for (uint32_t i = 0; i < wavePool.wavesCount; ++i)
-    {
-        auto* wave = wavePool.ReplyWaveData (i);
-        std::string reason;
-        if (wave->sampleRate != rate && ! wavePool.ConvertWave (*wave, wave->sampleRate, rate, &reason))
-        {
-            if (refused++ == 0)
-                lastError = reason;
-        }
-    }
-    if (refused > 1)
-        lastError += " (and " + std::to_string (refused - 1) + " more samples)";
-    wavePool.ReleaseConverters();
-    wavePool.sampleRate = rate;
+    return true;
 }
 
 void CInstrument::MoveContentTo (CInstrument& other)

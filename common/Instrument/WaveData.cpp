@@ -403,14 +403,73 @@ bool CWaveData::resampleFloatData (unsigned int fromRate, unsigned int toRate, C
 bool CWaveData::convert (uint32_t fromRate, uint32_t toRate, CRateConverter* converter, bool toStream,
                          std::string* reason)
 {
+    if (floatData == nullptr && compressedData == nullptr)
+    {
+        if (reason != nullptr)
+            *reason = "the sample holds no audio";
+        return false;
+    }
+    if (fromRate == toRate && IsSaneSampleRate (toRate))
+    {
+        // Nothing to convert: running the filter would only cut the top of the band.
+        sampleRate = toRate;
+        return true;
+    }
+
+    // The result is built beside the wave, which stays intact until the conversion succeeded.
+    CWaveData result;
+    ConversionWorkspace workspace;
+    if (! convertInto (result, fromRate, toRate, converter, toStream, workspace, reason))
+        return false;
+
+    delete[] floatData;
+    floatData = nullptr;
+    if (toStream)
+    {
+        adoptStreamOf (result);
+    }
+    else
+    {
+        releaseStream();
+        floatData = result.floatData;
+        result.floatData = nullptr;
+    }
+    samplesCount = result.samplesCount;
+    sampleRate = toRate;
+    return true;
+}
+
+bool CWaveData::ConvertedCopy (CWaveData& result, uint32_t toRate, CRateConverter* converter,
+                               ConversionWorkspace& workspace, std::string* reason) const
+{
+    if (floatData == nullptr && compressedData == nullptr)
+    {
+        if (reason != nullptr)
+            *reason = "the sample holds no audio";
+        return false;
+    }
+    if (! convertInto (result, sampleRate, toRate, converter, true, workspace, reason))
+        return false;
+    // A wave still in the float form (no frames) is compressed as the in-place form does.
+    result.compressFloatData();
+    result.stereo = stereo;
+    result.channelsCount = channelsCount;
+    result.sampleRate = toRate;
+    result.framesCount = framesCount; // the frames the file held, as the in-place form keeps it
+    result.path = path;
+    result.displayName = displayName;
+    return true;
+}
+
+bool CWaveData::convertInto (CWaveData& result, uint32_t fromRate, uint32_t toRate, CRateConverter* converter,
+                             bool toStream, ConversionWorkspace& workspace, std::string* reason) const
+{
     const auto refuse = [reason] (const std::string& why)
     {
         if (reason != nullptr)
             *reason = why;
         return false;
     };
-    if (floatData == nullptr && compressedData == nullptr)
-        return refuse ("the sample holds no audio");
 
     const unsigned channels = stereo ? 2u : 1u;
     // A damaged stream cannot hold more values than its bits; what it holds is converted.
@@ -418,29 +477,29 @@ bool CWaveData::convert (uint32_t fromRate, uint32_t toRate, CRateConverter* con
         floatData != nullptr ? samplesCount : std::min<uint64_t> (samplesCount, maxSamplesForBits (compressedBits));
     const uint64_t inFrames = values / channels;
 
-    if (fromRate == toRate && IsSaneSampleRate (toRate))
-    {
-        // Nothing to convert: running the filter would only cut the top of the band.
-        sampleRate = toRate;
-        return true;
-    }
     const std::string problem = ConversionProblem (fromRate, toRate, inFrames, channels);
     if (! problem.empty())
         return refuse (problem);
-    if (inFrames == 0)
+    result.stereo = stereo;
+    result.channelsCount = channelsCount;
+    result.sampleRate = toRate;
+    if (inFrames == 0 || fromRate == toRate)
     {
         // No frames in, none out: only the rate changes, and no filter is built for it. A
         // damaged stream that claims values its bits cannot hold becomes the empty stream.
-        if (samplesCount != 0)
+        // (The same rate reaches here only for a copy, which keeps the values as they are.)
+        const size_t kept = inFrames == 0 ? 0 : (size_t) values;
+        result.floatData = new float[std::max<size_t> (kept, 1)];
+        result.samplesCount = (uint32_t) kept;
+        if (kept > 0)
         {
-            delete[] floatData;
-            floatData = new float[1];
-            samplesCount = 0;
-            releaseStream();
-            if (toStream)
-                compressFloatData();
+            if (floatData != nullptr)
+                std::memcpy (result.floatData, floatData, kept * sizeof (float));
+            else
+                decodeToBuffer (result.floatData);
         }
-        sampleRate = toRate;
+        if (toStream)
+            result.compressFloatData();
         return true;
     }
 
@@ -458,12 +517,12 @@ bool CWaveData::convert (uint32_t fromRate, uint32_t toRate, CRateConverter* con
     const uint64_t outFrames = CRateConverter::outputFrames (inFrames, fromRate, toRate);
     const size_t outValues = (size_t) (outFrames * channels);
 
-    // The result is built beside the wave, which stays intact until the conversion succeeded.
-    CWaveData result;
     size_t written = 0;
     bool fits = true;
-    // Converted values wait here until whole blocks can go to the encoder.
-    std::vector<float> pending;
+    // Converted values wait here until whole blocks can go to the encoder. Both vectors belong
+    // to the workspace, so a thread converting many waves reuses memory it has touched before.
+    std::vector<float>& pending = workspace.pending;
+    pending.clear();
     constexpr size_t kBlocksPerAppend = 16;
     if (toStream)
     {
@@ -497,26 +556,46 @@ bool CWaveData::convert (uint32_t fromRate, uint32_t toRate, CRateConverter* con
         }
     };
 
+    const auto stopped = [&workspace] { return workspace.cancel != nullptr && workspace.cancel->load (std::memory_order_relaxed); };
+    const auto report = [&workspace] (uint64_t frames)
+    {
+        if (workspace.framesDone != nullptr)
+            workspace.framesDone->fetch_add (frames, std::memory_order_relaxed);
+    };
+
     converter->start (inFrames);
+    // Input goes in pieces of this many values: even, so whole stereo frames.
+    constexpr size_t kPieceValues = (size_t) kBlockSize * 20;
     if (floatData != nullptr)
     {
-        converter->push (floatData, (size_t) inFrames, sink);
+        for (uint64_t frame = 0; frame < inFrames;)
+        {
+            if (stopped())
+                return refuse (kConversionCancelled);
+            const size_t n = (size_t) std::min<uint64_t> (inFrames - frame, kPieceValues / channels);
+            converter->push (floatData + frame * channels, n, sink);
+            frame += n;
+            report (n);
+        }
     }
     else
     {
         // The old stream is decoded a piece at a time through a reading cursor.
-        constexpr size_t kPieceValues = (size_t) kBlockSize * 20; // even: whole stereo frames
-        std::vector<float> piece (kPieceValues);
+        std::vector<float>& piece = workspace.piece;
+        piece.resize (kPieceValues);
         uint32_t bitPosition, blockCounter, samplesDelivered, magnitudeMask, signMask, alignShift;
         uint8_t sampleWidth;
         InitCounters (bitPosition, blockCounter, sampleWidth, samplesDelivered, magnitudeMask, signMask, alignShift);
         for (uint64_t left = inFrames * channels; left > 0;)
         {
+            if (stopped())
+                return refuse (kConversionCancelled);
             const size_t n = (size_t) std::min<uint64_t> (left, kPieceValues);
             FillBufferWithSampleData ((long) n, piece.data(), bitPosition, blockCounter, sampleWidth, samplesDelivered,
                                       magnitudeMask, signMask, alignShift);
             converter->push (piece.data(), n / channels, sink);
             left -= n;
+            report (n / channels);
         }
     }
     converter->finish (sink);
@@ -530,21 +609,7 @@ bool CWaveData::convert (uint32_t fromRate, uint32_t toRate, CRateConverter* con
     if (! fits || written != outValues)
         return refuse ("the conversion from " + std::to_string (fromRate) + " Hz to " + std::to_string (toRate) +
                        " Hz makes the sample too long to store");
-
-    delete[] floatData;
-    floatData = nullptr;
-    if (toStream)
-    {
-        adoptStreamOf (result);
-    }
-    else
-    {
-        releaseStream();
-        floatData = result.floatData;
-        result.floatData = nullptr;
-    }
-    samplesCount = (uint32_t) outValues;
-    sampleRate = toRate;
+    result.samplesCount = (uint32_t) outValues;
     return true;
 }
 

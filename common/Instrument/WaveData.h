@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CRateConverter;
 
@@ -87,6 +89,28 @@ public:
     bool resampleFloatData (unsigned int fromRate, unsigned int toRate, CRateConverter* converter = nullptr,
                             std::string* reason = nullptr);
 
+    /** What one thread's conversions reuse from wave to wave, and how they report and stop.
+        Memory touched once is cheap to write again, while fresh memory costs a page fault per
+        4 KB; a thread that converts many waves keeps its buffers here. */
+    struct ConversionWorkspace
+    {
+        std::vector<float> piece;   // decoded input
+        std::vector<float> pending; // converted values waiting for whole blocks
+        /** Checked between pieces of a wave; when true the conversion stops with
+            kConversionCancelled. */
+        const std::atomic<bool>* cancel = nullptr;
+        /** Input frames converted so far, added to piece by piece. */
+        std::atomic<uint64_t>* framesDone = nullptr;
+    };
+    static constexpr const char* kConversionCancelled = "the conversion was cancelled";
+
+    /** Makes `result` (a fresh wave) this wave converted from its own rate to `toRate`, in
+        compressed form, with its path and name; this wave is only read, so several threads
+        may convert different waves at once. The stream is the one ResampleData would make,
+        bit for bit. False, with `reason`, on a refusal or a cancel. */
+    bool ConvertedCopy (CWaveData& result, uint32_t toRate, CRateConverter* converter, ConversionWorkspace& workspace,
+                        std::string* reason = nullptr) const;
+
     /** Why a conversion from `fromRate` to `toRate` of `frames` frames cannot be done, or an
         empty string when it can. */
     static std::string ConversionProblem (uint32_t fromRate, uint32_t toRate, uint64_t frames, unsigned channels);
@@ -139,6 +163,8 @@ private:
     void decodeRun (uint64_t bitPos, unsigned width, float* out, size_t count) const;
     void appendField (uint32_t code, unsigned width);
     bool convert (uint32_t fromRate, uint32_t toRate, CRateConverter* converter, bool toStream, std::string* reason);
+    bool convertInto (CWaveData& result, uint32_t fromRate, uint32_t toRate, CRateConverter* converter, bool toStream,
+                      ConversionWorkspace& workspace, std::string* reason) const;
     bool appendValues (const float* values, size_t count);
     void startAppending (size_t expectedBytes);
     void finishAppending();

@@ -5,9 +5,12 @@
 #include "WaveDataPool.h"
 #include "instrument_serializer.h"
 
+class CInstrumentFileBytes;
+
 #include <cstddef>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,4 +93,7 @@ private:
     bool damagedAt (uint64_t offset, const std::string& what);
     /** Checks everything a save could refuse before a byte is written; false with lastError. */
     bool checkSavable (const std::string& subject);
+
+    /** During a load: the file's bytes that its waves refer to (null: they copy theirs). */
+    std::shared_ptr<const CInstrumentFileBytes> fileBytes;
 };

@@ -75,6 +75,8 @@ CPoolConversion CPoolConversion::prepare (const CWaveDataPool& pool, uint32_t to
             continue;
         const unsigned channels = wave->IsStereo() ? 2u : 1u;
         reasons[i] = CWaveData::ConversionProblem (wave->sampleRate, toRate, inputFrames (*wave), channels);
+        if (reasons[i].empty() && ! wave->IsReadable())
+            reasons[i] = "the instrument file the sample was opened from has been cut short by another program";
         if (! reasons[i].empty())
             ++refused;
         work.push_back (i);

@@ -1,6 +1,7 @@
 #include "WaveData.h"
 
 #include "AudioFileReader.h"
+#include "InstrumentFileBytes.h"
 #include "RateConverter.h"
 
 #include <algorithm>
@@ -305,16 +306,57 @@ CWaveData::CWaveData (unsigned char* data, unsigned long bits, unsigned char cha
     readableBytes = std::min<size_t> (dataBytes, compressedBits / 8 + 1);
 }
 
+CWaveData::CWaveData (std::shared_ptr<const CInstrumentFileBytes> bytes, size_t offset, uint32_t bits,
+                      unsigned char channels, uint32_t rate, uint32_t samples, size_t dataBytes)
+    : samplesCount (samples), stereo (channels == 2), channelsCount (channels), sampleRate (rate)
+{
+    if (bytes == nullptr || offset > bytes->size() || dataBytes > bytes->size() - offset)
+        return;
+    // Never written through: the encoder writes only into arrays it made itself.
+    compressedData = const_cast<unsigned char*> (bytes->data() + offset);
+    fileBytesAfterStream = bytes->size() - offset;
+    fileBytes = std::move (bytes);
+    compressedBytes = dataBytes;
+    compressedBits = (uint32_t) std::min<uint64_t> ({ bits, (uint64_t) dataBytes * 8, kMaxStreamBits });
+    readableBytes = std::min<size_t> (dataBytes, compressedBits / 8 + 1);
+}
+
 CWaveData::~CWaveData()
 {
     delete[] magnitudes;
-    delete[] compressedData;
+    if (fileBytes == nullptr)
+        delete[] compressedData;
     delete[] floatData;
+}
+
+bool CWaveData::IsReadable() const
+{
+    return fileBytes == nullptr || fileBytes->stillIntact();
+}
+
+bool CWaveData::BringIntoMemory()
+{
+    if (fileBytes == nullptr)
+        return true;
+    if (! fileBytes->stillIntact())
+        return false;
+    auto* own = new unsigned char[compressedBytes + kStreamPadding]();
+    std::memcpy (own, compressedData, compressedBytes);
+    // The bits after the stream's end read as zeros in an owned array, as the file writer stores them.
+    if (compressedBits / 8 < compressedBytes)
+        own[compressedBits / 8] &= (unsigned char) (0xff00u >> (compressedBits % 8));
+    compressedData = own;
+    fileBytes.reset();
+    fileBytesAfterStream = 0;
+    return true;
 }
 
 void CWaveData::releaseStream()
 {
-    delete[] compressedData;
+    if (fileBytes == nullptr)
+        delete[] compressedData;
+    fileBytes.reset();
+    fileBytesAfterStream = 0;
     compressedData = nullptr;
     compressedBits = 0;
     compressedBytes = 0;
@@ -679,6 +721,8 @@ void CWaveData::adoptStreamOf (CWaveData& other)
 {
     releaseStream();
     compressedData = other.compressedData;
+    fileBytes = std::move (other.fileBytes);
+    fileBytesAfterStream = other.fileBytesAfterStream;
     compressedBits = other.compressedBits;
     compressedBytes = other.compressedBytes;
     readableBytes = other.readableBytes;
@@ -836,15 +880,27 @@ void CWaveData::putByteToBuff (unsigned char value)
 //==============================================================================
 uint32_t CWaveData::readBits (uint64_t bitPos, unsigned width) const
 {
-    const uint64_t limit = (uint64_t)readableBytes * 8;
+    // Bits after the stream's end read as zero, whatever the array holds there.
+    const uint64_t limit = std::min<uint64_t> ((uint64_t) readableBytes * 8, compressedBits);
     if (width == 0 || bitPos >= limit)
         return 0;
-    // The word's 8 bytes lie within the stream's bytes plus the padding behind them.
-    uint64_t word = loadBigEndian64 (compressedData + (bitPos >> 3)) << (bitPos & 7);
+    const uint64_t first = bitPos >> 3;
+    uint64_t word = 0;
+    if (first + 8 <= readLimit())
+    {
+        word = loadBigEndian64 (compressedData + first);
+    }
+    else
+    {
+        // The last bytes of a stream at the end of a file: no padding behind them to read.
+        for (unsigned k = 0; k < 8 && first + k < readableBytes; ++k)
+            word |= (uint64_t) compressedData[first + k] << (56 - 8 * k);
+    }
+    word <<= (bitPos & 7);
     const uint64_t available = limit - bitPos;
     if (available < 64)
-        word &= ~(~0ull >> available); // bits past the stream read as zero
-    return (uint32_t)(word >> (64 - width));
+        word &= ~(~0ull >> available);
+    return (uint32_t) (word >> (64 - width));
 }
 
 void CWaveData::decodeRun (uint64_t bitPos, unsigned width, float* out, size_t count) const
@@ -855,12 +911,30 @@ void CWaveData::decodeRun (uint64_t bitPos, unsigned width, float* out, size_t c
         return;
     }
 
-    if (bitPos + (uint64_t)count * width > (uint64_t)readableBytes * 8)
+    const auto decodeChecked = [this] (uint64_t from, unsigned w, float* to, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i, from += w)
+            to[i] = fieldToFloat (readBits (from, w), w);
+    };
+    if (bitPos + (uint64_t)count * width > std::min<uint64_t> ((uint64_t) readableBytes * 8, compressedBits))
     {
         // Only a damaged stream gets here: its values run past the bytes present.
-        for (size_t i = 0; i < count; ++i, bitPos += width)
-            out[i] = fieldToFloat (readBits (bitPos, width), width);
+        decodeChecked (bitPos, width, out, count);
         return;
+    }
+
+    // The fast decoders read whole words: 8 bytes from the first byte of each pair of values.
+    // An owned array has the padding for them; a stream at the very end of a file has not,
+    // and its last values take the checked path.
+    const uint64_t arrayBytes = readLimit();
+    const uint64_t lastPairBit = bitPos + (uint64_t) ((count - 1) & ~(size_t) 1) * width;
+    if (count > 0 && (lastPairBit >> 3) + 8 > arrayBytes)
+    {
+        size_t fast = 0;
+        if (arrayBytes >= 8 && (arrayBytes - 8) * 8 + 7 >= bitPos)
+            fast = std::min<size_t> (count, (size_t) (((arrayBytes - 8) * 8 + 7 - bitPos) / (2ull * width) + 1) * 2);
+        decodeChecked (bitPos + (uint64_t) fast * width, width, out + fast, count - fast);
+        count = fast;
     }
 
 #if KORV_CODEC_AVX2
@@ -870,7 +944,6 @@ void CWaveData::decodeRun (uint64_t bitPos, unsigned width, float* out, size_t c
         const uint64_t firstByte = bitPos >> 3;
         const unsigned phase = (unsigned)(bitPos & 7);
         const uint64_t furthest = firstByte + ((phase + 4 * width) >> 3) + 16;
-        const uint64_t arrayBytes = (uint64_t)readableBytes + kStreamPadding;
         size_t groups = count / 8;
         if (furthest > arrayBytes)
             groups = 0;

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CInstrumentFileBytes;
 class CRateConverter;
 
 /**
@@ -53,6 +55,12 @@ public:
         The stream may be followed in the array by other bytes (a file record's name). */
     CWaveData (unsigned char* data, unsigned long bits, unsigned char channels, unsigned long rate,
                unsigned long samples, size_t dataBytes);
+    /** Refers to a stream of `bits` bits at `offset` in `bytes` (an opened instrument file),
+        followed there by the rest of its `dataBytes` (the record's name), which the caller has
+        checked. No copy is made and the bytes are never written: the decoders read the file's
+        bits after the stream's end as zeros and never read past the end of `bytes`. */
+    CWaveData (std::shared_ptr<const CInstrumentFileBytes> bytes, size_t offset, uint32_t bits, unsigned char channels,
+               uint32_t rate, uint32_t samples, size_t dataBytes);
     ~CWaveData();
 
     CWaveData (const CWaveData&) = delete;
@@ -137,6 +145,16 @@ public:
     unsigned char ReadByteFromBuff (unsigned long bitPosition) const;
     float replyFloatByBitCounter (unsigned long bitPosition, unsigned char width) const;
 
+    /** The opened file whose bytes the stream is in, or null when the wave owns its stream. */
+    const CInstrumentFileBytes* ReplyFileBytes() const { return fileBytes.get(); }
+    /** False when the stream lies in a file that another program has since cut short: reading
+        it could stop the program. A wave that owns its stream is always readable. */
+    bool IsReadable() const;
+    /** Copies a stream that lies in a file into memory the wave owns (before that file is
+        replaced where a mapped file cannot be, or to let the file go). False, the wave
+        unchanged, when the file is no longer intact. */
+    bool BringIntoMemory();
+
     /** The float form, for tests and the rate converter; null in compressed form. */
     const float* ReplyFloatData() const { return floatData; }
 
@@ -170,6 +188,12 @@ private:
     void finishAppending();
     void adoptStreamOf (CWaveData& other);
 
+    /** Bytes of compressedData that may be read, from its first: the stream with its padding
+        in an owned array, up to the end of the file for a stream in one. */
+    size_t readLimit() const { return fileBytes != nullptr ? fileBytesAfterStream : readableBytes + kStreamPadding; }
+
+    std::shared_ptr<const CInstrumentFileBytes> fileBytes; // set when compressedData lies in a file
+    size_t fileBytesAfterStream = 0;                        // bytes of the file from compressedData on
     size_t compressedBytes = 0;
     size_t readableBytes = 0; // stream bytes readers may use; later bytes read as zero
     size_t writeCapacity = 0; // bytes of compressedData usable by the append primitives while encoding

@@ -10,6 +10,7 @@
 #include "UserDialogs.h"
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -460,9 +461,57 @@ void MainComponent::applyDeviceSampleRate()
 
     midiCollector.reset (rate);
     const auto newRate = (unsigned int) rate;
-    if (newRate != instrumentModel->wavePool.sampleRate)
+    auto& model = *instrumentModel;
+    const auto oldRate = model.wavePool.sampleRate;
+    if (newRate == oldRate || model.wavePool.wavesCount == 0)
+    {
+        model.SetSampleRate (newRate); // nothing to convert: no window, no waiting
+        return;
+    }
+
+    // A large pool takes seconds: converted beside the pool on every core while the window
+    // shows progress and the samples keep sounding; they are swapped in only once all are done.
+    CPoolConversion::Progress progress;
+    CPoolConversion conversion;
+    UserDialogs::get().runLongTask ("Converting the samples to " + juce::String (newRate) + " Hz",
+                                    [&] (UserDialogs::LongTask& task) {
+        // The conversion counts frames; the progress window reads a fraction.
+        std::atomic<bool> prepared { false };
+        std::thread progressCopy ([&] {
+            for (; ! prepared; juce::Thread::sleep (20))
+                task.progress = progress.fraction();
+        });
+        conversion = model.PrepareSampleRate (newRate, 0, progress, task.cancelled);
+        prepared = true;
+        progressCopy.join();
+        return conversion.ready();
+    });
+
+    if (conversion.ready())
+    {
         stopAudition();
-    instrumentModel->SetSampleRate (newRate);
+        if (model.CommitSampleRate (conversion))
+            return;
+    }
+    if (! conversion.cancelled)
+    {
+        const auto why = conversion.error.empty() ? juce::String() : "\n\n" + juce::String::fromUTF8 (conversion.error.c_str());
+        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                                        "The samples could not be converted to " + juce::String (newRate) + " Hz."
+                                            + why);
+    }
+
+    // The samples stay as they were; so should the device, or they would sound at the wrong pitch.
+    auto setup = audioDevices.getAudioDeviceSetup();
+    setup.sampleRate = oldRate;
+    audioDevices.setAudioDeviceSetup (setup, true);
+    const double restored = audioDevices.getAudioDeviceSetup().sampleRate;
+    midiCollector.reset (restored > 0.0 ? restored : rate);
+    if (audioDevices.getCurrentAudioDevice() == nullptr || (unsigned int) restored != oldRate)
+        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                                        "The samples stay at " + juce::String (oldRate) + " Hz, but the audio device "
+                                            "could not return to that rate: they will sound at the wrong pitch "
+                                            "until the device runs at " + juce::String (oldRate) + " Hz again.");
 }
 
 //==============================================================================

@@ -8,12 +8,12 @@ runs=${2:-200000}
 for harness in "$dir"/fuzz/fuzz_*; do
     [ -x "$harness" ] || continue
     name=$(basename "$harness")
-    options=(-max_len=65536)
     case "$name" in
         # Files of a few hundred kB: quadratic growth shows only with many records. Loading
         # costs a small multiple of the file plus what its samples decode to, so more than
         # 2 GB, or 20 s, for one input is a failure of that budget.
         fuzz_instrument_loader) options=(-max_len=400000 -rss_limit_mb=2048 -timeout=20) ;;
+        *) options=(-max_len=65536) ;;
     esac
     corpus="$dir/corpus-$name"
     mkdir -p "$corpus"
@@ -21,7 +21,6 @@ for harness in "$dir"/fuzz/fuzz_*; do
     [ -d "fuzz/seeds-$name" ] && seeds+=("fuzz/seeds-$name")
     # The transfer takes what the loader accepts: the loader's seeds are its seeds.
     [ "$name" = fuzz_transfer ] && seeds+=("fuzz/seeds-fuzz_instrument_loader")
-    options=(-max_len=65536)
     case "$name" in
         # A dropped file may cost what it decodes to (20 s of stereo at 768 kHz is 123 MB of
         # floats) and its conversion; beyond that, memory or time is a finding.

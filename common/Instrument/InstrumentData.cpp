@@ -1,9 +1,11 @@
 #include "InstrumentData.h"
 
+#include "InstrumentFileBytes.h"
 #include "StreamLayoutCheck.h"
 
 #include <algorithm>
 #include <cstring>
+#include <juce_core/juce_core.h>
 #include <memory>
 #include <string>
 
@@ -124,32 +126,33 @@ void CInstrument::loadWave (unsigned long waveIdx, unsigned long articulation, u
 
 void CInstrument::SetSampleRate (unsigned int rate)
 {
-    if (! CWaveData::IsSaneSampleRate (rate))
+    CPoolConversion::Progress progress;
+    const std::atomic<bool> never { false };
+    auto conversion = PrepareSampleRate (rate, 0, progress, never);
+    CommitSampleRate (conversion);
+}
+
+CPoolConversion CInstrument::PrepareSampleRate (unsigned int rate, unsigned threads, CPoolConversion::Progress& progress,
+                                                const std::atomic<bool>& cancel) const
+{
+    return CPoolConversion::prepare (wavePool, rate, threads, progress, cancel);
+}
+
+bool CInstrument::CommitSampleRate (CPoolConversion& conversion)
+{
+    if (conversion.cancelled)
     {
-        lastError = "the sample rate of " + std::to_string (rate) + " Hz is outside " +
-                    std::to_string (CWaveData::kMinSampleRate) + " Hz to " +
-                    std::to_string (CWaveData::kMaxSampleRate) + " Hz";
-        return;
+        lastError = kCancelledText;
+        return false;
     }
-    sampleRate = rate;
+    if (! conversion.commit (wavePool))
+    {
+        lastError = conversion.error;
+        return false;
+    }
+    sampleRate = conversion.rate;
     lastError.clear();
-    // Each wave from its own rate: after a refused conversion it may not be at the pool's.
-    // One converter per pair serves every wave.
-    size_t refused = 0;
-    for (uint32_t i = 0; i < wavePool.wavesCount; ++i)
-    {
-        auto* wave = wavePool.ReplyWaveData (i);
-        std::string reason;
-        if (wave->sampleRate != rate && ! wavePool.ConvertWave (*wave, wave->sampleRate, rate, &reason))
-        {
-            if (refused++ == 0)
-                lastError = reason;
-        }
-    }
-    if (refused > 1)
-        lastError += " (and " + std::to_string (refused - 1) + " more samples)";
-    wavePool.ReleaseConverters();
-    wavePool.sampleRate = rate;
+    return true;
 }
 
 void CInstrument::MoveContentTo (CInstrument& other)
@@ -236,6 +239,9 @@ bool CInstrument::checkSavable (const std::string& subject)
                 const size_t streamBytes = (size_t) wave->ReplyCompressedDataSizeInBits() / 8 + 1;
                 if (wave->ReplyDataPtr() != nullptr && wave->ReplyCompressedDataSizeInBytes() < streamBytes)
                     return refuse (which + " is damaged: its data is shorter than its length");
+                if (! wave->IsReadable())
+                    return refuse (which + " can no longer be read: the instrument file it was opened from has "
+                                   "been cut short by another program");
                 // The file stores one rate for all its waves.
                 if (wave->sampleRate != rate)
                     return refuse ("the samples are not all at one rate (" + std::to_string (wave->sampleRate)
@@ -276,6 +282,23 @@ bool CInstrument::ConvertInstrument (const char* path)
         if (used[i])
             waveNumbers[i] = storedCount++;
 
+#if JUCE_WINDOWS
+    // Windows does not let a mapped file be replaced: samples that refer to their bytes in
+    // the file about to be replaced are brought into memory first.
+    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path));
+    for (uint32_t i = 0; i < poolSize; ++i)
+    {
+        auto* wave = wavePool.ReplyWaveData (i);
+        const auto* bytes = wave->ReplyFileBytes();
+        if (bytes != nullptr && bytes->isMapped()
+            && juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (bytes->path().c_str())) == target
+            && ! wave->BringIntoMemory())
+        {
+            lastError = "Cannot save " + subject + ": the file it replaces can no longer be read.";
+            return false;
+        }
+    }
+#endif
     if (! serializer.openWriteFile (path))
     {
         lastError = "Cannot save " + subject + ": " + serializer.failureReason() + ".";
@@ -371,6 +394,12 @@ bool CInstrument::LoadCompressedInstrument (const char* path)
         lastError = "Cannot open " + subject + ": " + serializer.failureReason() + ".";
         return false;
     }
+    // The file is read once, through the reader's buffer, to check it; its waves then refer
+    // to their bytes in a read-only mapping instead of copying them: no fresh memory is
+    // written for them. The mapping must show the file the reader sees, or each wave copies.
+    fileBytes = CInstrumentFileBytes::map (path);
+    if (fileBytes != nullptr && fileBytes->size() != serializer.bytesRemaining())
+        fileBytes.reset();
     return finishLoad (readCompressedInstrument(), poolRateBefore, subject);
 }
 
@@ -385,12 +414,16 @@ bool CInstrument::LoadCompressedInstrumentFromMemory (const void* data, size_t s
         lastError = "Cannot open the instrument: no data was given.";
         return false;
     }
+    // The waves refer to one copy of the bytes, exactly as they refer to a mapped file, so
+    // what reads from memory (the tests, the fuzzer) runs the mapped file's path too.
+    fileBytes = CInstrumentFileBytes::copy (data, size);
     return finishLoad (readCompressedInstrument(), poolRateBefore, subject);
 }
 
 bool CInstrument::finishLoad (bool complete, uint32_t poolRateBefore, const std::string& subject)
 {
     serializer.closeFile();
+    fileBytes.reset(); // the waves that refer to it keep it
     isLoaded = complete;
     if (complete)
     {
@@ -646,31 +679,44 @@ bool CInstrument::readWaveRecord (uint32_t fileSampleRate)
     if (length < kWaveFieldsBytes + streamBytes)
         return damaged ("is shorter than its stream");
 
-    // The wave adopts the record's own bytes: one array, allocated once at its final size and
-    // kept by the wave, with the zeroed tail that lets its decoder read whole words anywhere.
+    // The stream is checked piece by piece as it passes through the reader's buffer. A wave
+    // from an opened file then refers to its bytes there; without one (a file that cannot be
+    // mapped) it adopts a copy: one array, allocated once at its final size, with the zeroed
+    // tail that lets its decoder read whole words anywhere.
     const size_t dataBytes = length - kWaveFieldsBytes;
-    std::unique_ptr<unsigned char[]> data (new unsigned char[dataBytes + CWaveData::kStreamPadding]);
+    const uint64_t dataAt = serializer.readPosition();
+    std::unique_ptr<unsigned char[]> data;
+    if (fileBytes == nullptr)
+        data.reset (new unsigned char[dataBytes + CWaveData::kStreamPadding]);
     StreamLayoutCheck layout (bits, samples);
     for (size_t done = 0; done < dataBytes;)
     {
-        const size_t piece = std::min (dataBytes - done, kReadPieceBytes);
-        serializer.getN_Bytes (data.get() + done, piece);
-        if (serializer.isEndOfFile())
+        size_t got = 0;
+        const unsigned char* piece = serializer.readView (std::min (dataBytes - done, kReadPieceBytes), got);
+        if (got == 0)
             return damaged ("is longer than the file");
-        done += piece;
-        layout.visit (data.get(), done);
+        if (data != nullptr)
+            std::memcpy (data.get() + done, piece, got);
+        layout.visit (piece, got);
+        done += got;
     }
     if (! layout.holds())
         return damaged ("holds a stream that does not match its " + std::to_string (samples) + " values");
-    std::memset (data.get() + dataBytes, 0, CWaveData::kStreamPadding);
 
-    // Bits after the stream's end are zero in every stream the encoder makes; a file may hold
-    // anything there, and the decoders may look at them.
-    data[bits / 8] &= (unsigned char) (0xff00u >> (bits % 8));
-
+    std::unique_ptr<CWaveData> wave;
+    if (data != nullptr)
+    {
+        std::memset (data.get() + dataBytes, 0, CWaveData::kStreamPadding);
+        // Bits after the stream's end are zero in every stream the encoder makes; a file may hold
+        // anything there, and the decoders may look at them.
+        data[bits / 8] &= (unsigned char) (0xff00u >> (bits % 8));
+        wave.reset (new CWaveData (data.release(), bits, channels, fileSampleRate, samples, dataBytes));
+    }
+    else
+    {
+        wave.reset (new CWaveData (fileBytes, (size_t) dataAt, bits, channels, fileSampleRate, samples, dataBytes));
+    }
     const size_t nameBytes = dataBytes - streamBytes;
-    std::unique_ptr<CWaveData> wave (new CWaveData (data.release(), bits, channels, fileSampleRate, samples,
-                                                    dataBytes));
     if (nameBytes > 0)
     {
         const std::string name (reinterpret_cast<const char*> (wave->ReplyDataPtr() + streamBytes), nameBytes);

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "InstArticulation.h"
+#include "PoolConversion.h"
 #include "WaveDataPool.h"
 #include "instrument_serializer.h"
+
+class CInstrumentFileBytes;
 
 #include <cstddef>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +29,20 @@ public:
 
     void loadWave (unsigned long waveIdx, unsigned long articulation, unsigned long layer,
                    unsigned long slot, unsigned long);
+    /** Converts every sample to `rate` on all cores and waits for it: PrepareSampleRate and
+        CommitSampleRate in one. A refused conversion changes nothing and leaves in lastError
+        the first sample's reason, followed by "(and N more samples)". */
     void SetSampleRate (unsigned int rate);
+    /** The first phase of a rate change, for a caller that shows progress and offers a cancel:
+        may run on any thread while the model stays usable; reads the pool only. `threads` 0
+        means every hardware thread. */
+    CPoolConversion PrepareSampleRate (unsigned int rate, unsigned threads, CPoolConversion::Progress& progress,
+                                       const std::atomic<bool>& cancel) const;
+    /** The second phase, on the thread that owns the model, with nothing reading the samples
+        (stop the audition first): swaps the converted samples in and sets the rates. False, the
+        model unchanged and lastError set (kCancelledText after a cancel), when the preparation
+        did not succeed. */
+    bool CommitSampleRate (CPoolConversion& conversion);
 
     /** Puts the sample file at `path` into the pool at the pool's rate, or finds it there
         when it was read from the same path before; false (pool and `index` unchanged) when
@@ -76,4 +93,7 @@ private:
     bool damagedAt (uint64_t offset, const std::string& what);
     /** Checks everything a save could refuse before a byte is written; false with lastError. */
     bool checkSavable (const std::string& subject);
+
+    /** During a load: the file's bytes that its waves refer to (null: they copy theirs). */
+    std::shared_ptr<const CInstrumentFileBytes> fileBytes;
 };

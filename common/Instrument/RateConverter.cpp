@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <zita-resampler/resampler.h>
 #include <zita-resampler/vresampler.h>
 
@@ -19,6 +22,27 @@ constexpr uint64_t kLargestStep = 16;
 constexpr int kTailRounds = 64;
 
 std::atomic<uint64_t> setupCount { 0 };
+
+/** Converters alive per rate pair and channel count. zita keeps one filter table per ratio
+    for all converters alive at once, so a converter made while another of its pair lives
+    builds nothing: only the first one counts as a setup. */
+std::mutex liveMutex;
+std::map<std::tuple<uint32_t, uint32_t, unsigned>, unsigned> liveConverters;
+
+void noteBorn (uint32_t from, uint32_t to, unsigned channels)
+{
+    const std::lock_guard<std::mutex> lock (liveMutex);
+    if (liveConverters[{ from, to, channels }]++ == 0)
+        ++setupCount;
+}
+
+void noteGone (uint32_t from, uint32_t to, unsigned channels)
+{
+    const std::lock_guard<std::mutex> lock (liveMutex);
+    const auto found = liveConverters.find ({ from, to, channels });
+    if (found != liveConverters.end() && --found->second == 0)
+        liveConverters.erase (found);
+}
 } // namespace
 
 CRateConverter::CRateConverter (uint32_t from, uint32_t to, unsigned channelCount)
@@ -26,7 +50,8 @@ CRateConverter::CRateConverter (uint32_t from, uint32_t to, unsigned channelCoun
 {
     if (from == 0 || to == 0 || channelCount < 1 || channelCount > 2)
         return;
-    ++setupCount;
+    noteBorn (from, to, channelCount);
+    registered = true;
 
     // Steps beyond 16 are made of exact factors of 16 around one remaining step: up, the
     // factors come first; down, they come last, so each filter cuts at the right band.
@@ -52,7 +77,11 @@ CRateConverter::CRateConverter (uint32_t from, uint32_t to, unsigned channelCoun
     valid = true;
 }
 
-CRateConverter::~CRateConverter() = default;
+CRateConverter::~CRateConverter()
+{
+    if (registered)
+        noteGone (fromRate, toRate, channels);
+}
 
 uint64_t CRateConverter::ReplySetupCount()
 {

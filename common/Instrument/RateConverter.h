@@ -59,8 +59,10 @@ public:
     uint32_t toRate = 0;
     unsigned channels = 0;
 
-    /** Converters whose filters have been set up since the program started: lets tests see
-        that one load builds its tables once per rate pair, not once per wave. */
+    /** Filter setups since the program started: lets tests see that one load builds its
+        tables once per rate pair, not once per wave. A converter made while another one of
+        the same pair and channel count is alive shares zita's tables and is not counted, so
+        workers converting in parallel count as one. */
     static uint64_t ReplySetupCount();
 
 private:
@@ -83,4 +85,5 @@ private:
 
     std::vector<Stage> stages;
     bool valid = false;
+    bool registered = false;
 };

@@ -2,25 +2,19 @@
 
 #include <algorithm>
 
-namespace
-{
-/** The 8 bits of `stream` that start at bit `position` (bytes fill from their top bit). */
-unsigned readStreamByte (const unsigned char* stream, uint64_t position)
-{
-    const size_t byte = (size_t) (position / 8);
-    const unsigned shift = (unsigned) (position % 8);
-    const unsigned pair = ((unsigned) stream[byte] << 8) | stream[byte + 1];
-    return (pair >> (8 - shift)) & 0xffu;
-}
-} // namespace
-
 StreamLayoutCheck::StreamLayoutCheck (uint32_t streamBits, uint32_t streamSamples)
     : bits (streamBits), samples (streamSamples), ok (streamBits <= CWaveData::kMaxStreamBits)
 {
 }
 
-void StreamLayoutCheck::visit (const unsigned char* stream, size_t available)
+void StreamLayoutCheck::visit (const unsigned char* piece, size_t count)
 {
+    const uint64_t pieceStart = received;
+    received += count;
+    // A header needs the two bytes at position / 8; the first may be the last of the piece
+    // before, which is why that byte is kept.
+    const auto byteAt = [&] (uint64_t index) { return index < pieceStart ? lastByte : piece[index - pieceStart]; };
+
     // Every pass moves `position` by at least 9 bits and must stay within `bits`, so a
     // huge sample count in a short stream fails after a few passes, never loops long.
     while (ok && done < samples)
@@ -28,20 +22,24 @@ void StreamLayoutCheck::visit (const unsigned char* stream, size_t available)
         if (position + 8 > bits)
         {
             ok = false;
-            return;
+            break;
         }
-        // A header is read from the two bytes at position / 8. Once the whole stream
-        // (floor(bits / 8) + 1 bytes) is there, that never waits: position + 8 <= bits.
-        if (position / 8 + 2 > available)
-            return;
-        const unsigned width = readStreamByte (stream, position);
+        // Once the whole stream (floor(bits / 8) + 1 bytes) is there, this never waits:
+        // position + 8 <= bits.
+        const uint64_t first = position / 8;
+        if (first + 2 > received)
+            break;
+        const unsigned pair = ((unsigned) byteAt (first) << 8) | byteAt (first + 1);
+        const unsigned width = (pair >> (8 - position % 8)) & 0xffu;
         if (width < 1 || width > kWidestSample)
         {
             ok = false;
-            return;
+            break;
         }
         const uint32_t inBlock = std::min<uint32_t> (CWaveData::kBlockSize, samples - done);
         position += 8 + (uint64_t) width * inBlock;
         done += inBlock;
     }
+    if (count > 0)
+        lastByte = piece[count - 1];
 }

@@ -11,8 +11,10 @@
     block ending at bit `bits`, the whole no longer than CWaveData::kMaxStreamBits. Only the
     headers are visited, one per block.
 
-    The bytes may arrive in pieces: `visit` goes as far as the bytes read so far allow, so a
-    reader can check each piece while it is still in the processor's cache.
+    The bytes arrive in pieces, in order, and need not stay: `visit` goes as far as the bytes
+    seen so far allow and keeps the one byte a header may still need from the piece, so a
+    reader can check a stream through one small reused buffer, each piece while it is still
+    in the processor's cache.
 */
 class StreamLayoutCheck
 {
@@ -22,8 +24,8 @@ public:
 
     StreamLayoutCheck (uint32_t streamBits, uint32_t streamSamples);
 
-    /** Visits the headers within the first `available` bytes of `stream`. */
-    void visit (const unsigned char* stream, size_t available);
+    /** Visits the headers within the next `count` bytes of the stream. */
+    void visit (const unsigned char* piece, size_t count);
 
     /** After the whole stream (floor(bits / 8) + 1 bytes) was visited: true when it holds
         what the record says. */
@@ -34,5 +36,7 @@ private:
     const uint32_t samples;
     uint64_t position = 0;
     uint32_t done = 0;
+    uint64_t received = 0;     // bytes of the stream seen so far
+    unsigned char lastByte = 0; // the last of them
     bool ok = true;
 };

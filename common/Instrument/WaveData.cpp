@@ -1,6 +1,7 @@
 #include "WaveData.h"
 
 #include "AudioFileReader.h"
+#include "InstrumentFileBytes.h"
 #include "RateConverter.h"
 
 #include <algorithm>
@@ -305,16 +306,57 @@ CWaveData::CWaveData (unsigned char* data, unsigned long bits, unsigned char cha
     readableBytes = std::min<size_t> (dataBytes, compressedBits / 8 + 1);
 }
 
+CWaveData::CWaveData (std::shared_ptr<const CInstrumentFileBytes> bytes, size_t offset, uint32_t bits,
+                      unsigned char channels, uint32_t rate, uint32_t samples, size_t dataBytes)
+    : samplesCount (samples), stereo (channels == 2), channelsCount (channels), sampleRate (rate)
+{
+    if (bytes == nullptr || offset > bytes->size() || dataBytes > bytes->size() - offset)
+        return;
+    // Never written through: the encoder writes only into arrays it made itself.
+    compressedData = const_cast<unsigned char*> (bytes->data() + offset);
+    fileBytesAfterStream = bytes->size() - offset;
+    fileBytes = std::move (bytes);
+    compressedBytes = dataBytes;
+    compressedBits = (uint32_t) std::min<uint64_t> ({ bits, (uint64_t) dataBytes * 8, kMaxStreamBits });
+    readableBytes = std::min<size_t> (dataBytes, compressedBits / 8 + 1);
+}
+
 CWaveData::~CWaveData()
 {
     delete[] magnitudes;
-    delete[] compressedData;
+    if (fileBytes == nullptr)
+        delete[] compressedData;
     delete[] floatData;
+}
+
+bool CWaveData::IsReadable() const
+{
+    return fileBytes == nullptr || fileBytes->stillIntact();
+}
+
+bool CWaveData::BringIntoMemory()
+{
+    if (fileBytes == nullptr)
+        return true;
+    if (! fileBytes->stillIntact())
+        return false;
+    auto* own = new unsigned char[compressedBytes + kStreamPadding]();
+    std::memcpy (own, compressedData, compressedBytes);
+    // The bits after the stream's end read as zeros in an owned array, as the file writer stores them.
+    if (compressedBits / 8 < compressedBytes)
+        own[compressedBits / 8] &= (unsigned char) (0xff00u >> (compressedBits % 8));
+    compressedData = own;
+    fileBytes.reset();
+    fileBytesAfterStream = 0;
+    return true;
 }
 
 void CWaveData::releaseStream()
 {
-    delete[] compressedData;
+    if (fileBytes == nullptr)
+        delete[] compressedData;
+    fileBytes.reset();
+    fileBytesAfterStream = 0;
     compressedData = nullptr;
     compressedBits = 0;
     compressedBytes = 0;
@@ -403,14 +445,73 @@ bool CWaveData::resampleFloatData (unsigned int fromRate, unsigned int toRate, C
 bool CWaveData::convert (uint32_t fromRate, uint32_t toRate, CRateConverter* converter, bool toStream,
                          std::string* reason)
 {
+    if (floatData == nullptr && compressedData == nullptr)
+    {
+        if (reason != nullptr)
+            *reason = "the sample holds no audio";
+        return false;
+    }
+    if (fromRate == toRate && IsSaneSampleRate (toRate))
+    {
+        // Nothing to convert: running the filter would only cut the top of the band.
+        sampleRate = toRate;
+        return true;
+    }
+
+    // The result is built beside the wave, which stays intact until the conversion succeeded.
+    CWaveData result;
+    ConversionWorkspace workspace;
+    if (! convertInto (result, fromRate, toRate, converter, toStream, workspace, reason))
+        return false;
+
+    delete[] floatData;
+    floatData = nullptr;
+    if (toStream)
+    {
+        adoptStreamOf (result);
+    }
+    else
+    {
+        releaseStream();
+        floatData = result.floatData;
+        result.floatData = nullptr;
+    }
+    samplesCount = result.samplesCount;
+    sampleRate = toRate;
+    return true;
+}
+
+bool CWaveData::ConvertedCopy (CWaveData& result, uint32_t toRate, CRateConverter* converter,
+                               ConversionWorkspace& workspace, std::string* reason) const
+{
+    if (floatData == nullptr && compressedData == nullptr)
+    {
+        if (reason != nullptr)
+            *reason = "the sample holds no audio";
+        return false;
+    }
+    if (! convertInto (result, sampleRate, toRate, converter, true, workspace, reason))
+        return false;
+    // A wave still in the float form (no frames) is compressed as the in-place form does.
+    result.compressFloatData();
+    result.stereo = stereo;
+    result.channelsCount = channelsCount;
+    result.sampleRate = toRate;
+    result.framesCount = framesCount; // the frames the file held, as the in-place form keeps it
+    result.path = path;
+    result.displayName = displayName;
+    return true;
+}
+
+bool CWaveData::convertInto (CWaveData& result, uint32_t fromRate, uint32_t toRate, CRateConverter* converter,
+                             bool toStream, ConversionWorkspace& workspace, std::string* reason) const
+{
     const auto refuse = [reason] (const std::string& why)
     {
         if (reason != nullptr)
             *reason = why;
         return false;
     };
-    if (floatData == nullptr && compressedData == nullptr)
-        return refuse ("the sample holds no audio");
 
     const unsigned channels = stereo ? 2u : 1u;
     // A damaged stream cannot hold more values than its bits; what it holds is converted.
@@ -418,29 +519,29 @@ bool CWaveData::convert (uint32_t fromRate, uint32_t toRate, CRateConverter* con
         floatData != nullptr ? samplesCount : std::min<uint64_t> (samplesCount, maxSamplesForBits (compressedBits));
     const uint64_t inFrames = values / channels;
 
-    if (fromRate == toRate && IsSaneSampleRate (toRate))
-    {
-        // Nothing to convert: running the filter would only cut the top of the band.
-        sampleRate = toRate;
-        return true;
-    }
     const std::string problem = ConversionProblem (fromRate, toRate, inFrames, channels);
     if (! problem.empty())
         return refuse (problem);
-    if (inFrames == 0)
+    result.stereo = stereo;
+    result.channelsCount = channelsCount;
+    result.sampleRate = toRate;
+    if (inFrames == 0 || fromRate == toRate)
     {
         // No frames in, none out: only the rate changes, and no filter is built for it. A
         // damaged stream that claims values its bits cannot hold becomes the empty stream.
-        if (samplesCount != 0)
+        // (The same rate reaches here only for a copy, which keeps the values as they are.)
+        const size_t kept = inFrames == 0 ? 0 : (size_t) values;
+        result.floatData = new float[std::max<size_t> (kept, 1)];
+        result.samplesCount = (uint32_t) kept;
+        if (kept > 0)
         {
-            delete[] floatData;
-            floatData = new float[1];
-            samplesCount = 0;
-            releaseStream();
-            if (toStream)
-                compressFloatData();
+            if (floatData != nullptr)
+                std::memcpy (result.floatData, floatData, kept * sizeof (float));
+            else
+                decodeToBuffer (result.floatData);
         }
-        sampleRate = toRate;
+        if (toStream)
+            result.compressFloatData();
         return true;
     }
 
@@ -458,12 +559,12 @@ bool CWaveData::convert (uint32_t fromRate, uint32_t toRate, CRateConverter* con
     const uint64_t outFrames = CRateConverter::outputFrames (inFrames, fromRate, toRate);
     const size_t outValues = (size_t) (outFrames * channels);
 
-    // The result is built beside the wave, which stays intact until the conversion succeeded.
-    CWaveData result;
     size_t written = 0;
     bool fits = true;
-    // Converted values wait here until whole blocks can go to the encoder.
-    std::vector<float> pending;
+    // Converted values wait here until whole blocks can go to the encoder. Both vectors belong
+    // to the workspace, so a thread converting many waves reuses memory it has touched before.
+    std::vector<float>& pending = workspace.pending;
+    pending.clear();
     constexpr size_t kBlocksPerAppend = 16;
     if (toStream)
     {
@@ -497,26 +598,46 @@ bool CWaveData::convert (uint32_t fromRate, uint32_t toRate, CRateConverter* con
         }
     };
 
+    const auto stopped = [&workspace] { return workspace.cancel != nullptr && workspace.cancel->load (std::memory_order_relaxed); };
+    const auto report = [&workspace] (uint64_t frames)
+    {
+        if (workspace.framesDone != nullptr)
+            workspace.framesDone->fetch_add (frames, std::memory_order_relaxed);
+    };
+
     converter->start (inFrames);
+    // Input goes in pieces of this many values: even, so whole stereo frames.
+    constexpr size_t kPieceValues = (size_t) kBlockSize * 20;
     if (floatData != nullptr)
     {
-        converter->push (floatData, (size_t) inFrames, sink);
+        for (uint64_t frame = 0; frame < inFrames;)
+        {
+            if (stopped())
+                return refuse (kConversionCancelled);
+            const size_t n = (size_t) std::min<uint64_t> (inFrames - frame, kPieceValues / channels);
+            converter->push (floatData + frame * channels, n, sink);
+            frame += n;
+            report (n);
+        }
     }
     else
     {
         // The old stream is decoded a piece at a time through a reading cursor.
-        constexpr size_t kPieceValues = (size_t) kBlockSize * 20; // even: whole stereo frames
-        std::vector<float> piece (kPieceValues);
+        std::vector<float>& piece = workspace.piece;
+        piece.resize (kPieceValues);
         uint32_t bitPosition, blockCounter, samplesDelivered, magnitudeMask, signMask, alignShift;
         uint8_t sampleWidth;
         InitCounters (bitPosition, blockCounter, sampleWidth, samplesDelivered, magnitudeMask, signMask, alignShift);
         for (uint64_t left = inFrames * channels; left > 0;)
         {
+            if (stopped())
+                return refuse (kConversionCancelled);
             const size_t n = (size_t) std::min<uint64_t> (left, kPieceValues);
             FillBufferWithSampleData ((long) n, piece.data(), bitPosition, blockCounter, sampleWidth, samplesDelivered,
                                       magnitudeMask, signMask, alignShift);
             converter->push (piece.data(), n / channels, sink);
             left -= n;
+            report (n / channels);
         }
     }
     converter->finish (sink);
@@ -530,21 +651,7 @@ bool CWaveData::convert (uint32_t fromRate, uint32_t toRate, CRateConverter* con
     if (! fits || written != outValues)
         return refuse ("the conversion from " + std::to_string (fromRate) + " Hz to " + std::to_string (toRate) +
                        " Hz makes the sample too long to store");
-
-    delete[] floatData;
-    floatData = nullptr;
-    if (toStream)
-    {
-        adoptStreamOf (result);
-    }
-    else
-    {
-        releaseStream();
-        floatData = result.floatData;
-        result.floatData = nullptr;
-    }
-    samplesCount = (uint32_t) outValues;
-    sampleRate = toRate;
+    result.samplesCount = (uint32_t) outValues;
     return true;
 }
 
@@ -614,6 +721,8 @@ void CWaveData::adoptStreamOf (CWaveData& other)
 {
     releaseStream();
     compressedData = other.compressedData;
+    fileBytes = std::move (other.fileBytes);
+    fileBytesAfterStream = other.fileBytesAfterStream;
     compressedBits = other.compressedBits;
     compressedBytes = other.compressedBytes;
     readableBytes = other.readableBytes;
@@ -771,15 +880,27 @@ void CWaveData::putByteToBuff (unsigned char value)
 //==============================================================================
 uint32_t CWaveData::readBits (uint64_t bitPos, unsigned width) const
 {
-    const uint64_t limit = (uint64_t)readableBytes * 8;
+    // Bits after the stream's end read as zero, whatever the array holds there.
+    const uint64_t limit = std::min<uint64_t> ((uint64_t) readableBytes * 8, compressedBits);
     if (width == 0 || bitPos >= limit)
         return 0;
-    // The word's 8 bytes lie within the stream's bytes plus the padding behind them.
-    uint64_t word = loadBigEndian64 (compressedData + (bitPos >> 3)) << (bitPos & 7);
+    const uint64_t first = bitPos >> 3;
+    uint64_t word = 0;
+    if (first + 8 <= readLimit())
+    {
+        word = loadBigEndian64 (compressedData + first);
+    }
+    else
+    {
+        // The last bytes of a stream at the end of a file: no padding behind them to read.
+        for (unsigned k = 0; k < 8 && first + k < readableBytes; ++k)
+            word |= (uint64_t) compressedData[first + k] << (56 - 8 * k);
+    }
+    word <<= (bitPos & 7);
     const uint64_t available = limit - bitPos;
     if (available < 64)
-        word &= ~(~0ull >> available); // bits past the stream read as zero
-    return (uint32_t)(word >> (64 - width));
+        word &= ~(~0ull >> available);
+    return (uint32_t) (word >> (64 - width));
 }
 
 void CWaveData::decodeRun (uint64_t bitPos, unsigned width, float* out, size_t count) const
@@ -790,12 +911,30 @@ void CWaveData::decodeRun (uint64_t bitPos, unsigned width, float* out, size_t c
         return;
     }
 
-    if (bitPos + (uint64_t)count * width > (uint64_t)readableBytes * 8)
+    const auto decodeChecked = [this] (uint64_t from, unsigned w, float* to, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i, from += w)
+            to[i] = fieldToFloat (readBits (from, w), w);
+    };
+    if (bitPos + (uint64_t)count * width > std::min<uint64_t> ((uint64_t) readableBytes * 8, compressedBits))
     {
         // Only a damaged stream gets here: its values run past the bytes present.
-        for (size_t i = 0; i < count; ++i, bitPos += width)
-            out[i] = fieldToFloat (readBits (bitPos, width), width);
+        decodeChecked (bitPos, width, out, count);
         return;
+    }
+
+    // The fast decoders read whole words: 8 bytes from the first byte of each pair of values.
+    // An owned array has the padding for them; a stream at the very end of a file has not,
+    // and its last values take the checked path.
+    const uint64_t arrayBytes = readLimit();
+    const uint64_t lastPairBit = bitPos + (uint64_t) ((count - 1) & ~(size_t) 1) * width;
+    if (count > 0 && (lastPairBit >> 3) + 8 > arrayBytes)
+    {
+        size_t fast = 0;
+        if (arrayBytes >= 8 && (arrayBytes - 8) * 8 + 7 >= bitPos)
+            fast = std::min<size_t> (count, (size_t) (((arrayBytes - 8) * 8 + 7 - bitPos) / (2ull * width) + 1) * 2);
+        decodeChecked (bitPos + (uint64_t) fast * width, width, out + fast, count - fast);
+        count = fast;
     }
 
 #if KORV_CODEC_AVX2
@@ -805,7 +944,6 @@ void CWaveData::decodeRun (uint64_t bitPos, unsigned width, float* out, size_t c
         const uint64_t firstByte = bitPos >> 3;
         const unsigned phase = (unsigned)(bitPos & 7);
         const uint64_t furthest = firstByte + ((phase + 4 * width) >> 3) + 16;
-        const uint64_t arrayBytes = (uint64_t)readableBytes + kStreamPadding;
         size_t groups = count / 8;
         if (furthest > arrayBytes)
             groups = 0;

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+class CInstrumentFileBytes;
 class CRateConverter;
 
 /**
@@ -51,6 +55,12 @@ public:
         The stream may be followed in the array by other bytes (a file record's name). */
     CWaveData (unsigned char* data, unsigned long bits, unsigned char channels, unsigned long rate,
                unsigned long samples, size_t dataBytes);
+    /** Refers to a stream of `bits` bits at `offset` in `bytes` (an opened instrument file),
+        followed there by the rest of its `dataBytes` (the record's name), which the caller has
+        checked. No copy is made and the bytes are never written: the decoders read the file's
+        bits after the stream's end as zeros and never read past the end of `bytes`. */
+    CWaveData (std::shared_ptr<const CInstrumentFileBytes> bytes, size_t offset, uint32_t bits, unsigned char channels,
+               uint32_t rate, uint32_t samples, size_t dataBytes);
     ~CWaveData();
 
     CWaveData (const CWaveData&) = delete;
@@ -87,6 +97,28 @@ public:
     bool resampleFloatData (unsigned int fromRate, unsigned int toRate, CRateConverter* converter = nullptr,
                             std::string* reason = nullptr);
 
+    /** What one thread's conversions reuse from wave to wave, and how they report and stop.
+        Memory touched once is cheap to write again, while fresh memory costs a page fault per
+        4 KB; a thread that converts many waves keeps its buffers here. */
+    struct ConversionWorkspace
+    {
+        std::vector<float> piece;   // decoded input
+        std::vector<float> pending; // converted values waiting for whole blocks
+        /** Checked between pieces of a wave; when true the conversion stops with
+            kConversionCancelled. */
+        const std::atomic<bool>* cancel = nullptr;
+        /** Input frames converted so far, added to piece by piece. */
+        std::atomic<uint64_t>* framesDone = nullptr;
+    };
+    static constexpr const char* kConversionCancelled = "the conversion was cancelled";
+
+    /** Makes `result` (a fresh wave) this wave converted from its own rate to `toRate`, in
+        compressed form, with its path and name; this wave is only read, so several threads
+        may convert different waves at once. The stream is the one ResampleData would make,
+        bit for bit. False, with `reason`, on a refusal or a cancel. */
+    bool ConvertedCopy (CWaveData& result, uint32_t toRate, CRateConverter* converter, ConversionWorkspace& workspace,
+                        std::string* reason = nullptr) const;
+
     /** Why a conversion from `fromRate` to `toRate` of `frames` frames cannot be done, or an
         empty string when it can. */
     static std::string ConversionProblem (uint32_t fromRate, uint32_t toRate, uint64_t frames, unsigned channels);
@@ -112,6 +144,16 @@ public:
     void putByteToBuff (unsigned char value);
     unsigned char ReadByteFromBuff (unsigned long bitPosition) const;
     float replyFloatByBitCounter (unsigned long bitPosition, unsigned char width) const;
+
+    /** The opened file whose bytes the stream is in, or null when the wave owns its stream. */
+    const CInstrumentFileBytes* ReplyFileBytes() const { return fileBytes.get(); }
+    /** False when the stream lies in a file that another program has since cut short: reading
+        it could stop the program. A wave that owns its stream is always readable. */
+    bool IsReadable() const;
+    /** Copies a stream that lies in a file into memory the wave owns (before that file is
+        replaced where a mapped file cannot be, or to let the file go). False, the wave
+        unchanged, when the file is no longer intact. */
+    bool BringIntoMemory();
 
     /** The float form, for tests and the rate converter; null in compressed form. */
     const float* ReplyFloatData() const { return floatData; }
@@ -139,11 +181,19 @@ private:
     void decodeRun (uint64_t bitPos, unsigned width, float* out, size_t count) const;
     void appendField (uint32_t code, unsigned width);
     bool convert (uint32_t fromRate, uint32_t toRate, CRateConverter* converter, bool toStream, std::string* reason);
+    bool convertInto (CWaveData& result, uint32_t fromRate, uint32_t toRate, CRateConverter* converter, bool toStream,
+                      ConversionWorkspace& workspace, std::string* reason) const;
     bool appendValues (const float* values, size_t count);
     void startAppending (size_t expectedBytes);
     void finishAppending();
     void adoptStreamOf (CWaveData& other);
 
+    /** Bytes of compressedData that may be read, from its first: the stream with its padding
+        in an owned array, up to the end of the file for a stream in one. */
+    size_t readLimit() const { return fileBytes != nullptr ? fileBytesAfterStream : readableBytes + kStreamPadding; }
+
+    std::shared_ptr<const CInstrumentFileBytes> fileBytes; // set when compressedData lies in a file
+    size_t fileBytesAfterStream = 0;                        // bytes of the file from compressedData on
     size_t compressedBytes = 0;
     size_t readableBytes = 0; // stream bytes readers may use; later bytes read as zero
     size_t writeCapacity = 0; // bytes of compressedData usable by the append primitives while encoding

@@ -583,6 +583,22 @@ void CInstrumentSerializer::getN_Bytes (unsigned char* buffer, unsigned long cou
         readBytes (buffer, count);
 }
 
+const unsigned char* CInstrumentSerializer::readView (size_t count, size_t& got)
+{
+    got = 0;
+    if (! isReading() || count == 0)
+        return nullptr;
+    if (windowPosition >= windowSize && (readFile == nullptr || fileBytesNotBuffered == 0 || ! refillReadBuffer()))
+    {
+        endOfFile = true;
+        return nullptr;
+    }
+    got = std::min (windowSize - windowPosition, count);
+    const unsigned char* view = window + windowPosition;
+    windowPosition += got;
+    return view;
+}
+
 void CInstrumentSerializer::getN_BytesNoCrypt (unsigned char* buffer, unsigned long count)
 {
     getN_Bytes (buffer, count);

@@ -117,6 +117,10 @@ public:
     void getHeader (char* header);
     void getN_Bytes (unsigned char* buffer, unsigned long count);
     void getN_BytesNoCrypt (unsigned char* buffer, unsigned long count);
+    /** Up to `count` bytes at the reading position without copying them: a pointer into the
+        read buffer (valid until the next read) or into the memory being read. `got` is how many
+        (0 at the end of the input, which then counts as reached); the position moves past them. */
+    const unsigned char* readView (size_t count, size_t& got);
     unsigned long getVersion();
     long getVendor();
 

@@ -246,3 +246,44 @@ TEST (AudioSetup, WithoutAnyDeviceTheModelKeepsItsRateAndTheEditorGoesOnSilently
     EXPECT_EQ (main.instrumentModel->sampleRate, 44100u);
     EXPECT_EQ (main.instrumentModel->wavePool.ReplyWaveData ((unsigned long) index)->sampleRate, 44100u);
 }
+
+TEST (AudioSetup, ACancelledRateChangeKeepsEverySampleAsItWas)
+{
+    AudioTest::ScopedAudioHome home;
+    ScriptedDialogs dialogs;
+    TestAudioFiles::TempFolder folder;
+    AudioTest::saveJackDeviceState();
+
+    MainComponent main;
+    ASSERT_NE (main.audioDevices.getCurrentAudioDevice(), nullptr);
+    const auto file = folder.file ("long.wav");
+    ASSERT_TRUE (TestAudioFiles::write (file, "wav", 44100.0, 2, 24, 44100, TestAudioFiles::sine (523.0, 44100.0, 0.6f)));
+    ASSERT_GE (AudioTest::addToPool (*main.instrumentModel, file), 0);
+    auto& pool = main.instrumentModel->wavePool;
+    const auto before = snapshot (*pool.ReplyWaveData (0));
+
+    // The device moves to 48000 Hz; the user cancels the conversion that follows.
+    dialogs.onDialog = [&] (juce::Component&) {
+        ASSERT_TRUE (AudioTest::reopenJackDeviceOn (main.audioDevices, AudioTest::server48000()));
+        dialogs.cancelLongTask = true;
+    };
+    runAudioSetup (main, dialogs);
+
+    EXPECT_EQ (dialogs.count ("task"), 1) << "the conversion runs with a progress window";
+    EXPECT_EQ (main.instrumentModel->sampleRate, 44100u);
+    EXPECT_EQ (pool.sampleRate, 44100u);
+    const auto after = snapshot (*pool.ReplyWaveData (0));
+    EXPECT_EQ (after.stream, before.stream);
+    EXPECT_EQ (after.bytes, before.bytes);
+    EXPECT_EQ (after.rate, 44100u);
+
+    // The device is asked back to the samples' rate; a JACK server has one rate only, so the
+    // user is told the samples will sound at the wrong pitch there.
+    const bool deviceBack = main.audioDevices.getCurrentAudioDevice() != nullptr
+                            && main.audioDevices.getCurrentAudioDevice()->getCurrentSampleRate() == 44100.0;
+    EXPECT_EQ (dialogs.count ("message"), deviceBack ? 0 : 1);
+    if (! deviceBack)
+    {
+        EXPECT_TRUE (dialogs.calls.back().message.contains ("wrong pitch")) << dialogs.calls.back().message;
+    }
+}

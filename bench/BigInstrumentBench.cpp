@@ -1,0 +1,347 @@
+// A 1 GB instrument: opening it against `cat` of the same file, saving it, and converting its
+// pool to another rate on one and on two threads; and the pool conversion's rate per core
+// against zita-resampler's own rate on the same audio.
+//
+// The 1 GB file is made once, in a child process, as korv-bench-1g.kci in the temporary
+// folder, and kept there for later runs (delete it to make it again); with less than 3 GB
+// free the benchmarks that need it skip with a message. Its samples are loud 24-bit blocks of
+// random values (the widest, slowest blocks the codec has), 300 stereo samples at 44100 Hz.
+//
+// Open against cat: each iteration runs `cat file > /dev/null` and then a child process that
+// opens the file, both from the page cache, and times both whole processes; the counters give
+// both times, their ratio (open / cat) and the opening child's peak resident set (getrusage).
+// POSIX only (fork); elsewhere these skip.
+#include "InstrumentData.h"
+#include "PoolConversion.h"
+#include "RateConverter.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_core/juce_core.h>
+#include <zita-resampler/resampler.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#if defined(__unix__) || defined(__APPLE__)
+  #define KORV_BENCH_FORK 1
+  #include <fcntl.h>
+  #include <sys/resource.h>
+  #include <sys/wait.h>
+  #include <unistd.h>
+#else
+  #define KORV_BENCH_FORK 0
+#endif
+
+namespace
+{
+constexpr int kSampleCount = 300;
+constexpr uint32_t kRate = 44100;
+constexpr uint32_t kNewRate = 48000;
+/** A block of 201 values at 24 bits: 8 + 201 x 24 = 4832 bits = 604 bytes. */
+constexpr size_t kBlockBytes = 604;
+constexpr uint32_t kBlockBits = 4832;
+constexpr unsigned char kBlockHeader = 24;
+
+CWaveData* makeLoudWave (size_t approximateBytes, uint64_t& seed, int number)
+{
+    // An even number of blocks keeps the stereo samples count even.
+    const size_t blocks = std::max<size_t> (2, approximateBytes / kBlockBytes) & ~(size_t) 1;
+    const size_t streamBytes = blocks * kBlockBytes + 1;
+    auto* data = new unsigned char[streamBytes + CWaveData::kStreamPadding];
+    for (size_t i = 0; i + 8 <= streamBytes; i += 8)
+    {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        std::memcpy (data + i, &seed, 8);
+    }
+    for (size_t b = 0; b < blocks; ++b)
+        data[b * kBlockBytes] = kBlockHeader;
+    std::memset (data + blocks * kBlockBytes, 0, 1 + CWaveData::kStreamPadding);
+    auto* wave = new CWaveData (data, (unsigned long) (blocks * kBlockBits), 2, kRate,
+                                (unsigned long) (blocks * CWaveData::kBlockSize), streamBytes);
+    wave->SetDisplayName (("sample " + std::to_string (number)).c_str());
+    return wave;
+}
+
+/** An instrument of about `megabytes` MB, every sample in one slot. */
+void makeInstrument (CInstrument& instrument, int megabytes)
+{
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    const size_t perSample = (size_t) megabytes * 1024 * 1024 / kSampleCount;
+    instrument.articulations.resize (10);
+    for (int i = 0; i < kSampleCount; ++i)
+    {
+        instrument.wavePool.AddWaveData (makeLoudWave (perSample, seed, i));
+        auto& articulation = instrument.articulations[(size_t) i / 30];
+        articulation.name = "articulation " + std::to_string (i / 30);
+        articulation.AddWaveIdx ((unsigned long) i, (unsigned long) (i % 30) / 5, (unsigned long) i % 5, 0);
+    }
+    instrument.wavePool.sampleRate = kRate;
+}
+
+juce::File bigFile()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("korv-bench-1g.kci");
+}
+
+double seconds (std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double> (d).count();
+}
+
+double processCpuSeconds()
+{
+#if KORV_BENCH_FORK
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6 + (double) usage.ru_stime.tv_sec
+           + (double) usage.ru_stime.tv_usec * 1e-6;
+#else
+    return (double) std::clock() / CLOCKS_PER_SEC;
+#endif
+}
+
+#if KORV_BENCH_FORK
+/** Runs `work` in a child process; its exit status, wall time and peak resident set (kB). */
+template <typename Work>
+bool inChild (Work work, double& wall, long& peakKilobytes)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0)
+        _exit (work() ? 0 : 1);
+    int status = 0;
+    rusage usage {};
+    if (wait4 (child, &status, 0, &usage) != child)
+        return false;
+    wall = seconds (std::chrono::steady_clock::now() - start);
+    peakKilobytes = usage.ru_maxrss;
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+#endif
+
+/** The 1 GB file, made if missing; false with `why` when it cannot be. */
+bool haveBigFile (std::string& why)
+{
+    const auto file = bigFile();
+    if (file.getSize() > 1000ll * 1024 * 1024)
+        return true;
+#if KORV_BENCH_FORK
+    if (file.getParentDirectory().getBytesFreeOnVolume() < 3ll * 1024 * 1024 * 1024)
+    {
+        why = "less than 3 GB free in " + file.getParentDirectory().getFullPathName().toStdString();
+        return false;
+    }
+    // Made in a child, so this process never holds the gigabyte it took to make.
+    double wall = 0;
+    long peak = 0;
+    const bool made = inChild (
+        [&] {
+            CInstrument instrument (kRate);
+            makeInstrument (instrument, 1024);
+            return instrument.ConvertInstrument (file.getFullPathName().toRawUTF8());
+        },
+        wall, peak);
+    if (! made)
+        why = "the 1 GB file could not be written";
+    return made;
+#else
+    why = "needs fork()";
+    return false;
+#endif
+}
+
+/** The big file opened once (mapped: it costs this process little memory). */
+CInstrument* openedBig (std::string& why)
+{
+    static std::unique_ptr<CInstrument> opened;
+    if (opened == nullptr && haveBigFile (why))
+    {
+        opened = std::make_unique<CInstrument> (kRate);
+        if (! opened->LoadCompressedInstrument (bigFile().getFullPathName().toRawUTF8()))
+        {
+            why = opened->lastError;
+            opened.reset();
+        }
+    }
+    return opened.get();
+}
+
+uint64_t poolSamples (const CWaveDataPool& pool)
+{
+    uint64_t samples = 0;
+    for (uint32_t i = 0; i < pool.wavesCount; ++i)
+        samples += pool.ReplyWaveData (i)->ReplySamplesCount();
+    return samples;
+}
+
+void BigOpenAgainstCat (benchmark::State& state)
+{
+#if KORV_BENCH_FORK
+    std::string why;
+    if (! haveBigFile (why))
+    {
+        state.SkipWithError (why.c_str());
+        return;
+    }
+    const std::string path = bigFile().getFullPathName().toStdString();
+    const auto cat = [&] {
+        const int out = open ("/dev/null", O_WRONLY);
+        dup2 (out, 1);
+        execlp ("cat", "cat", path.c_str(), (char*) nullptr);
+        return false;
+    };
+    double wall = 0, catTotal = 0, openTotal = 0;
+    long peak = 0, worstPeak = 0;
+    inChild (cat, wall, peak); // into the page cache
+    for (auto _ : state)
+    {
+        if (! inChild (cat, wall, peak))
+            state.SkipWithError ("cat failed");
+        catTotal += wall;
+        if (! inChild ([&] { return CInstrument (kRate).LoadCompressedInstrument (path.c_str()); }, wall, peak))
+            state.SkipWithError ("open failed");
+        openTotal += wall;
+        worstPeak = std::max (worstPeak, peak);
+        state.SetIterationTime (wall);
+    }
+    const double n = (double) state.iterations();
+    state.counters["cat_ms"] = catTotal / n * 1000.0;
+    state.counters["open_ms"] = openTotal / n * 1000.0;
+    state.counters["open_over_cat"] = openTotal / catTotal;
+    state.counters["open_peak_rss_MB"] = (double) worstPeak / 1024.0;
+    state.counters["file_MB"] = (double) bigFile().getSize() / (1024.0 * 1024.0);
+#else
+    state.SkipWithError ("needs fork()");
+#endif
+}
+
+void BigSave (benchmark::State& state)
+{
+    std::string why;
+    auto* big = openedBig (why);
+    if (big == nullptr)
+    {
+        state.SkipWithError (why.c_str());
+        return;
+    }
+    const auto out = bigFile().getSiblingFile ("korv-bench-1g-saved.kci");
+    double cpu = 0;
+    for (auto _ : state)
+    {
+        const double cpuBefore = processCpuSeconds();
+        if (! big->ConvertInstrument (out.getFullPathName().toRawUTF8()))
+            state.SkipWithError (big->lastError.c_str());
+        cpu += processCpuSeconds() - cpuBefore;
+    }
+    out.deleteFile();
+    state.counters["cpu_s"] = cpu / (double) state.iterations();
+    state.SetBytesProcessed ((int64_t) state.iterations() * bigFile().getSize());
+}
+
+void BigRateChange (benchmark::State& state)
+{
+    std::string why;
+    auto* big = openedBig (why);
+    if (big == nullptr)
+    {
+        state.SkipWithError (why.c_str());
+        return;
+    }
+    const auto threads = (unsigned) state.range (0);
+    double cpu = 0;
+    for (auto _ : state)
+    {
+        CPoolConversion::Progress progress;
+        const std::atomic<bool> cancel { false };
+        const double cpuBefore = processCpuSeconds();
+        auto conversion = big->PrepareSampleRate (kNewRate, threads, progress, cancel);
+        cpu += processCpuSeconds() - cpuBefore;
+        if (! conversion.ready())
+            state.SkipWithError (conversion.error.c_str());
+        state.PauseTiming();
+        conversion = CPoolConversion(); // the new waves go; the pool stays at its rate
+        state.ResumeTiming();
+    }
+    const double samples = (double) poolSamples (big->wavePool);
+    state.counters["cpu_s"] = cpu / (double) state.iterations();
+    state.counters["samples_per_s"] = benchmark::Counter (samples * (double) state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["samples_per_s_per_thread"] =
+        benchmark::Counter (samples * (double) state.iterations() / threads, benchmark::Counter::kIsRate);
+}
+
+/** A 64 MB pool in memory, for the rate comparison. */
+CInstrument& mediumPool()
+{
+    static std::unique_ptr<CInstrument> made;
+    if (made == nullptr)
+    {
+        made = std::make_unique<CInstrument> (kRate);
+        makeInstrument (*made, 64);
+    }
+    return *made;
+}
+
+/** zita-resampler alone on the same audio, already decoded: one converter, reset per wave,
+    the output into one reused buffer. */
+void ZitaOwnRate (benchmark::State& state)
+{
+    auto& pool = mediumPool().wavePool;
+    std::vector<std::vector<float>> decoded (pool.wavesCount);
+    size_t longest = 0;
+    for (uint32_t i = 0; i < pool.wavesCount; ++i)
+    {
+        decoded[i].resize (pool.ReplyWaveData (i)->ReplySamplesCount());
+        pool.ReplyWaveData (i)->decodeToBuffer (decoded[i].data());
+        longest = std::max (longest, decoded[i].size());
+    }
+    std::vector<float> out (longest * kNewRate / kRate + 4096);
+    Resampler resampler;
+    resampler.setup (kRate, kNewRate, 2, CRateConverter::kHalfLength);
+    for (auto _ : state)
+        for (const auto& wave : decoded)
+        {
+            resampler.reset();
+            resampler.inp_count = (unsigned) (wave.size() / 2);
+            resampler.inp_data = const_cast<float*> (wave.data());
+            resampler.out_count = (unsigned) (out.size() / 2);
+            resampler.out_data = out.data();
+            resampler.process();
+            benchmark::DoNotOptimize (out.data());
+        }
+    state.counters["samples_per_s"] =
+        benchmark::Counter ((double) poolSamples (pool) * (double) state.iterations(), benchmark::Counter::kIsRate);
+}
+
+/** The pool conversion on the same audio, from the compressed waves to compressed waves. */
+void PoolConversionRate (benchmark::State& state)
+{
+    auto& instrument = mediumPool();
+    const auto threads = (unsigned) state.range (0);
+    for (auto _ : state)
+    {
+        CPoolConversion::Progress progress;
+        const std::atomic<bool> cancel { false };
+        auto conversion = instrument.PrepareSampleRate (kNewRate, threads, progress, cancel);
+        if (! conversion.ready())
+            state.SkipWithError (conversion.error.c_str());
+        state.PauseTiming();
+        conversion = CPoolConversion();
+        state.ResumeTiming();
+    }
+    const double samples = (double) poolSamples (instrument.wavePool) * (double) state.iterations();
+    state.counters["samples_per_s"] = benchmark::Counter (samples, benchmark::Counter::kIsRate);
+    state.counters["samples_per_s_per_thread"] = benchmark::Counter (samples / threads, benchmark::Counter::kIsRate);
+}
+} // namespace
+
+BENCHMARK (BigOpenAgainstCat)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BigSave)->Iterations (2)->UseRealTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BigRateChange)->Arg (1)->Arg (2)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (ZitaOwnRate)->UseRealTime()->Unit (benchmark::kMillisecond)->MinTime (3.0);
+BENCHMARK (PoolConversionRate)->Arg (1)->Arg (2)->UseRealTime()->Unit (benchmark::kMillisecond)->MinTime (3.0);

@@ -370,6 +370,15 @@ void MainComponent::loadCompressedDataIntoTransport (int waveIndex)
     stopAudition();
 
     CWaveData& wave = *instrumentModel->wavePool.ReplyWaveData ((unsigned long) waveIndex);
+    // A sample read from an instrument file refers to its bytes there; another program may have
+    // cut that file short since, and reading the part cut off would stop the program.
+    if (! wave.IsReadable())
+    {
+        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                                        "This sample can no longer be played: the instrument file it was read from "
+                                        "was cut short by another program.");
+        return;
+    }
     auditionSource = new CCompressedAudioSource (waveIndex, wave);
     // JUCE's read-ahead thread rests 100 ms whenever the buffer needs no refill, so the
     // buffer must outlast that rest: 2048 frames (46 ms) would run dry and play gaps of

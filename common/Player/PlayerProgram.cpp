@@ -46,7 +46,8 @@ std::shared_ptr<const PlayerProgram> PlayerProgram::fromArticulation (const CIns
             if (slot.waveIdx == kEmptyWaveIdx || slot.waveIdx >= pool.wavesCount)
                 continue;
             const CWaveData* wave = pool.ReplyWaveData (slot.waveIdx);
-            if (wave != nullptr && wave->ReplyDataPtr() != nullptr && wave->ReplySamplesCount() > 0)
+            // A sample whose file was cut short by another program can no longer be read.
+            if (wave != nullptr && wave->ReplyDataPtr() != nullptr && wave->ReplySamplesCount() > 0 && wave->IsReadable())
                 layer.cells.push_back (wave);
         }
         program->layers.push_back (std::move (layer));

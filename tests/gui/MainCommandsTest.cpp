@@ -5,7 +5,9 @@
 #include "FileBrowser.h"
 #include "GuiTestHelpers.h"
 #include "Instrument.h"
+#include "InstrumentTransfer.h"
 #include "MainComponent.h"
+#include "PlayerProgram.h"
 #include "ScriptedDialogs.h"
 #include "TestAudioFiles.h"
 
@@ -436,3 +438,45 @@ TEST (MainCommands, SelectingAWaveInTheBrowserAuditionsIt)
     main.changeListenerCallback (main.fileBrowser);
     EXPECT_EQ (main.auditionSource, before); // AIFF selections are not auditioned
 }
+
+#if ! JUCE_WINDOWS // Windows refuses to shorten a mapped file
+TEST (MainCommands, ASampleWhoseOpenFileWasCutShortIsNeitherAuditionedNorPlayed)
+{
+    TempFolder folder;
+    const auto file = folder.file ("kit.kci");
+    {
+        Editor editor;
+        auto& panel = editor.panel (0);
+        panel.fillCell (0, 0, {}, editor.pooled (writeTone (folder, "Kick.wav", 110.0)));
+        ASSERT_TRUE (editor.save (file));
+    }
+
+    Editor editor;
+    editor.open (file);
+    ASSERT_EQ (editor.dialogs.count ("message"), 0);
+    const int index = editor.panel (0).rows[0]->cells[0]->waveIndex;
+    ASSERT_GE (index, 0);
+    auto& wave = *editor.main->instrumentModel->wavePool.ReplyWaveData ((unsigned long) index);
+    ASSERT_NE (wave.ReplyFileBytes(), nullptr) << "the sample refers to its bytes in the open file";
+    // What the player would play of the panel, as the window hands it over.
+    const auto playable = [&] {
+        CInstrumentArticulation articulation;
+        InstrumentTransfer::panelToArticulation (editor.panel (0), articulation);
+        const auto program = PlayerProgram::fromArticulation (articulation, editor.main->instrumentModel->wavePool);
+        size_t cells = 0;
+        for (const auto& layer : program->layers)
+            cells += layer.cells.size();
+        return cells;
+    };
+    ASSERT_EQ (playable(), 1u);
+
+    // Another program cuts the file short while it is open.
+    ASSERT_EQ (truncate (file.getFullPathName().toRawUTF8(), 100), 0);
+
+    editor.main->loadCompressedDataIntoTransport (index);
+    EXPECT_EQ (editor.main->auditionSource, nullptr);
+    ASSERT_EQ (editor.dialogs.count ("message"), 1);
+    EXPECT_TRUE (editor.dialogs.calls.back().message.contains ("cut short")) << editor.dialogs.calls.back().message;
+    EXPECT_EQ (playable(), 0u) << "the player would read the part cut off";
+}
+#endif

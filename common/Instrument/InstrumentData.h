@@ -5,8 +5,6 @@
 #include "WaveDataPool.h"
 #include "instrument_serializer.h"
 
-class CInstrumentFileBytes;
-
 #include <cstddef>
 #include <atomic>
 #include <cstdint>
@@ -84,16 +82,10 @@ public:
     uint32_t sampleRate = 0;
 
 private:
+    // The ".kci" reader and writer, which ask cancelled() between records.
+    friend class CInstrumentFileReader;
+    friend class CInstrumentFileWriter;
+
     /** True (with lastError kCancelledText) once the caller asked to stop. */
     bool cancelled();
-    bool finishLoad (bool complete, uint32_t poolRateBefore, const std::string& subject);
-    bool readCompressedInstrument();
-    bool readWaveRecord (uint32_t fileSampleRate);
-    /** Notes why a file is refused: the record at byte `offset` and what is wrong with it. */
-    bool damagedAt (uint64_t offset, const std::string& what);
-    /** Checks everything a save could refuse before a byte is written; false with lastError. */
-    bool checkSavable (const std::string& subject);
-
-    /** During a load: the file's bytes that its waves refer to (null: they copy theirs). */
-    std::shared_ptr<const CInstrumentFileBytes> fileBytes;
 };

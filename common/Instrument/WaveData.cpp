@@ -158,6 +158,11 @@ bool CWaveData::readByJuce (const char* filePath, std::string* reason)
 }
 
 //==============================================================================
+std::string CWaveData::SaneSampleRateRange()
+{
+    return std::to_string (kMinSampleRate) + " to " + std::to_string (kMaxSampleRate) + " Hz";
+}
+
 std::string CWaveData::ConversionProblem (uint32_t fromRate, uint32_t toRate, uint64_t frames, unsigned channels)
 {
     const auto hz = [] (uint32_t rate) { return std::to_string (rate) + " Hz"; };

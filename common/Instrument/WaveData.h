@@ -40,6 +40,8 @@ public:
     static constexpr uint32_t kMaxSecondsLoaded = 20;
 
     static bool IsSaneSampleRate (uint64_t rate) { return rate >= kMinSampleRate && rate <= kMaxSampleRate; }
+    /** The sane range as messages name it: "1000 to 768000 Hz". */
+    static std::string SaneSampleRateRange();
 
     /** The longest stream, in bits, that the encoder makes, a file may carry and a wave adopts.
         2^31 keeps every bit position of a reading cursor (32 bits) far from wrapping, and

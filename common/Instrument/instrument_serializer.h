@@ -89,6 +89,13 @@ public:
         not exist", "the disk is full"); empty after a success. */
     const std::string& failureReason() const { return failure; }
 
+    /** The text at the start of every ".kci" file; the rest of its 64-byte header is zeros. */
+    static constexpr char kHeaderText[] = "KORVANE COMPRESSED INSTRUMENT";
+    static constexpr size_t kHeaderBytes = 64;
+    static constexpr unsigned long kFileVersion = 4;
+    /** Channels (1 byte), bits (4) and samples (4) open every wave record's payload. */
+    static constexpr unsigned long kWaveFieldsBytes = 9;
+
     /** The largest payload a record can announce: its length is a 32-bit field. */
     static constexpr uint64_t kMaxRecordLength = 0xffffffffu;
     /** The name that a save in progress to `target` gives its temporary file. Hidden, so that a

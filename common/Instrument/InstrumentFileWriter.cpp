@@ -1,0 +1,188 @@
+#include "InstrumentFileWriter.h"
+
+#include "InstrumentData.h"
+#include "InstrumentFileBytes.h"
+
+#include <cstring>
+#include <juce_core/juce_core.h>
+#include <string>
+#include <vector>
+
+CInstrumentFileWriter::CInstrumentFileWriter (CInstrument& model)
+    : instrument (model), serializer (model.serializer), lastError (model.lastError),
+      articulations (model.articulations), wavePool (model.wavePool)
+{
+}
+
+bool CInstrumentFileWriter::checkSavable (const std::string& subject)
+{
+    // Everything is checked before the file is opened, so a refused save leaves no trace.
+    const auto refuse = [&] (const std::string& why) {
+        lastError = "Cannot save " + subject + ": " + why + ".";
+        return false;
+    };
+    for (size_t a = 0; a < articulations.size(); ++a)
+        if ((uint64_t) articulations[a].name.size() > CInstrumentSerializer::kMaxRecordLength)
+            return refuse ("the name of articulation " + std::to_string (a + 1) + " is too long for the file format");
+
+    const uint32_t rate = wavePool.ReplyWaveData (0)->sampleRate;
+    bool anyStored = false;
+    for (auto& articulation : articulations)
+        for (auto& layer : articulation.layers)
+            for (const auto& slot : layer.multyWaves)
+            {
+                if (slot.waveIdx >= wavePool.wavesCount)
+                    continue;
+                const auto* wave = wavePool.ReplyWaveData (slot.waveIdx);
+                const auto which = "sample " + std::to_string (slot.waveIdx + 1) + " (\"" + wave->displayName + "\")";
+                const uint64_t recordLength = (uint64_t) wave->ReplyCompressedDataSizeInBits() / 8
+                                              + wave->displayName.size() + CInstrumentSerializer::kWaveFieldsBytes + 1;
+                if (wave->ReplyCompressedDataSizeInBits() > CWaveData::kMaxStreamBits
+                    || recordLength > CInstrumentSerializer::kMaxRecordLength)
+                    return refuse (which + " is too long for the file format");
+                // A wave must hold the bytes it claims, or the record would read past its array.
+                const size_t streamBytes = (size_t) wave->ReplyCompressedDataSizeInBits() / 8 + 1;
+                if (wave->ReplyDataPtr() != nullptr && wave->ReplyCompressedDataSizeInBytes() < streamBytes)
+                    return refuse (which + " is damaged: its data is shorter than its length");
+                if (! wave->IsReadable())
+                    return refuse (which + " can no longer be read: the instrument file it was opened from has "
+                                   "been cut short by another program");
+                // The file stores one rate for all its waves.
+                if (wave->sampleRate != rate)
+                    return refuse ("the samples are not all at one rate (" + std::to_string (wave->sampleRate)
+                                   + " Hz and " + std::to_string (rate) + " Hz)");
+                anyStored = true;
+            }
+    if (anyStored && ! CWaveData::IsSaneSampleRate (rate))
+        return refuse ("the samples are at " + std::to_string (rate) + " Hz, which is not an audio rate ("
+                       + CWaveData::SaneSampleRateRange() + ")");
+    return true;
+}
+
+bool CInstrumentFileWriter::save (const char* path)
+{
+    instrument.isLoaded = true;
+    lastError.clear();
+    const std::string subject = "\"" + std::string (path != nullptr ? path : "") + "\"";
+    if (! checkSavable (subject))
+        return false;
+
+    // Only the samples that some slot uses are stored, once each, in ascending pool order;
+    // waveNumbers maps a pool index to its position in the file. A slot whose index the pool
+    // does not hold is written as empty rather than pointing at a wave that is not there.
+    const uint32_t poolSize = wavePool.wavesCount;
+    std::vector<char> used (poolSize, 0);
+    for (auto& articulation : articulations)
+        for (auto& layer : articulation.layers)
+            for (unsigned long s = 0; s < layer.ReplyMultyWavesCount(); ++s)
+            {
+                const auto index = layer.ReplyMultyWaveByNumber (s)->ReplyWaveDataIdxByNumber (0);
+                if (index < poolSize)
+                    used[index] = 1;
+            }
+
+    std::vector<uint32_t> waveNumbers (poolSize, kEmptyWaveIdx);
+    uint32_t storedCount = 0;
+    for (uint32_t i = 0; i < poolSize; ++i)
+        if (used[i])
+            waveNumbers[i] = storedCount++;
+
+#if JUCE_WINDOWS
+    // Windows does not let a mapped file be replaced: samples that refer to their bytes in
+    // the file about to be replaced are brought into memory first.
+    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path));
+    for (uint32_t i = 0; i < poolSize; ++i)
+    {
+        auto* wave = wavePool.ReplyWaveData (i);
+        const auto* bytes = wave->ReplyFileBytes();
+        if (bytes != nullptr && bytes->isMapped()
+            && juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (bytes->path().c_str())) == target
+            && ! wave->BringIntoMemory())
+        {
+            lastError = "Cannot save " + subject + ": the file it replaces can no longer be read.";
+            return false;
+        }
+    }
+#endif
+    if (! serializer.openWriteFile (path))
+    {
+        lastError = "Cannot save " + subject + ": " + serializer.failureReason() + ".";
+        return false;
+    }
+
+    char header[CInstrumentSerializer::kHeaderBytes] = {};
+    std::memcpy (header, CInstrumentSerializer::kHeaderText, sizeof (CInstrumentSerializer::kHeaderText) - 1);
+    serializer.putHeader (header);
+    serializer.putVersion (CInstrumentSerializer::kFileVersion);
+    serializer.putVendor (eVendorKorvane);
+    serializer.putTag (eTagInstrumentStart);
+    serializer.putDataLen (0);
+
+    // The rate of the stored waves; the pool holds them all at one rate, so sample 0 tells it.
+    // Without a pool sample the pool's own rate is written: a rate of 0 is no audio rate, and the
+    // same instrument would otherwise be written differently depending on unused samples.
+    const uint32_t fileRate = poolSize > 0 ? wavePool.ReplyWaveData (0)->sampleRate : wavePool.sampleRate;
+    serializer.putLongRecord (eTagSampleRate, (long) fileRate);
+    serializer.putLongRecord (eTagWavesCount, (long) storedCount);
+    for (uint32_t i = 0; i < poolSize && serializer.writeOk(); ++i)
+    {
+        if (waveNumbers[i] == kEmptyWaveIdx)
+            continue;
+        if (instrument.cancelled())
+        {
+            serializer.abandonWrite();
+            return false;
+        }
+        const auto* wave = wavePool.ReplyWaveData (i);
+        serializer.putCompressedWaveRecord (eTagCompressedWave, wave->IsStereo() ? 2 : 1, wave->ReplyDataPtr(),
+                                            wave->ReplyCompressedDataSizeInBits(), wave->ReplySamplesCount(),
+                                            wave->displayName);
+    }
+    serializer.putTag (eTagWavesEnd);
+    serializer.putDataLen (0);
+
+    for (auto& articulation : articulations)
+    {
+        serializer.putTag (eTagArticulationStart);
+        serializer.putDataLen (0);
+        serializer.putStringRecord (eTagArticulationName, articulation.name);
+        serializer.putFloatRecord (eTagArticulationMinReleaseTime, articulation.ReplyMinReleaseTime());
+        serializer.putFloatRecord (eTagArticulationMaxReleaseTime, articulation.ReplyMaxReleaseTime());
+        for (auto& layer : articulation.layers)
+        {
+            serializer.putTag (eTagLayerStart);
+            serializer.putDataLen (0);
+            serializer.putLongRecord (eTagLayerVelocity, layer.minVelocity);
+            serializer.putFloatRecord (eTagLayerMinVolume, layer.minVolume);
+            serializer.putFloatRecord (eTagLayerMaxVolume, layer.maxVolume);
+            serializer.putFloatRecord (eTagLayerMinReleaseTime, layer.minReleaseTime);
+            serializer.putFloatRecord (eTagLayerMaxReleaseTime, layer.maxReleaseTime);
+            // Every slot gets its record, an empty one too (4294967295), so a sample after
+            // an empty cell reads back in its own column.
+            for (unsigned long s = 0; s < layer.ReplyMultyWavesCount(); ++s)
+            {
+                const auto index = layer.ReplyMultyWaveByNumber (s)->ReplyWaveDataIdxByNumber (0);
+                const uint32_t number = index < poolSize ? waveNumbers[index] : kEmptyWaveIdx;
+                serializer.putLongRecord (eTagLayerWaveIdx, (long) number);
+            }
+            serializer.putTag (eTagLayerEnd);
+            serializer.putDataLen (0);
+        }
+        serializer.putTag (eTagArticulationEnd);
+        serializer.putDataLen (0);
+    }
+    serializer.putTag (eTagInstrumentEnd);
+    serializer.putDataLen (0);
+    // The last moment a cancel keeps the old file.
+    if (instrument.cancelled())
+    {
+        serializer.abandonWrite();
+        return false;
+    }
+    if (! serializer.closeFile())
+    {
+        lastError = "Cannot save " + subject + ": " + serializer.failureReason() + ".";
+        return false;
+    }
+    return true;
+}

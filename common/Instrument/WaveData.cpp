@@ -4,12 +4,11 @@
 #include "BlockCodec.h"
 #include "InstrumentFileBytes.h"
 #include "RateConverter.h"
+#include "WaveConverter.h"
+#include "WaveEncoder.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -165,24 +164,13 @@ std::string CWaveData::SaneSampleRateRange()
 
 std::string CWaveData::ConversionProblem (uint32_t fromRate, uint32_t toRate, uint64_t frames, unsigned channels)
 {
-    const auto hz = [] (uint32_t rate) { return std::to_string (rate) + " Hz"; };
-    const std::string range = " is outside " + hz (kMinSampleRate) + " to " + hz (kMaxSampleRate);
-    if (! IsSaneSampleRate (fromRate))
-        return "the sample rate of " + hz (fromRate) + range;
-    if (! IsSaneSampleRate (toRate))
-        return "the target rate of " + hz (toRate) + range;
-    const uint64_t outFrames = CRateConverter::outputFrames (frames, fromRate, toRate);
-    if (outFrames == 0 && frames > 0)
-        return "the conversion from " + hz (fromRate) + " to " + hz (toRate) + " leaves no frames";
-    if (outFrames * std::max (1u, channels) > kMaxEncodableSamples)
-        return "the conversion from " + hz (fromRate) + " to " + hz (toRate) + " makes the sample too long to store";
-    return {};
+    return CWaveConverter::ConversionProblem (fromRate, toRate, frames, channels);
 }
 
 bool CWaveData::ResampleData (unsigned int fromRate, unsigned int toRate, CRateConverter* converter,
                               std::string* reason)
 {
-    const bool converted = convert (fromRate, toRate, converter, true, reason);
+    const bool converted = CWaveConverter::convert (*this, fromRate, toRate, converter, true, reason);
     // A wave still in the float form (same rate, or a refused pair) is compressed as it is.
     compressFloatData();
     return converted;
@@ -191,285 +179,16 @@ bool CWaveData::ResampleData (unsigned int fromRate, unsigned int toRate, CRateC
 bool CWaveData::resampleFloatData (unsigned int fromRate, unsigned int toRate, CRateConverter* converter,
                                    std::string* reason)
 {
-    if (! convert (fromRate, toRate, converter, false, reason))
+    if (! CWaveConverter::convert (*this, fromRate, toRate, converter, false, reason))
         return false;
     decompressToFloatData (0); // the same rate leaves the stream: the float form is promised
-    return true;
-}
-
-bool CWaveData::convert (uint32_t fromRate, uint32_t toRate, CRateConverter* converter, bool toStream,
-                         std::string* reason)
-{
-    if (floatData == nullptr && compressedData == nullptr)
-    {
-        if (reason != nullptr)
-            *reason = "the sample holds no audio";
-        return false;
-    }
-    if (fromRate == toRate && IsSaneSampleRate (toRate))
-    {
-        // Nothing to convert: running the filter would only cut the top of the band.
-        sampleRate = toRate;
-        return true;
-    }
-
-    // The result is built beside the wave, which stays intact until the conversion succeeded.
-    CWaveData result;
-    ConversionWorkspace workspace;
-    if (! convertInto (result, fromRate, toRate, converter, toStream, workspace, reason))
-        return false;
-
-    delete[] floatData;
-    floatData = nullptr;
-    if (toStream)
-    {
-        adoptStreamOf (result);
-    }
-    else
-    {
-        releaseStream();
-        floatData = result.floatData;
-        result.floatData = nullptr;
-    }
-    samplesCount = result.samplesCount;
-    sampleRate = toRate;
     return true;
 }
 
 bool CWaveData::ConvertedCopy (CWaveData& result, uint32_t toRate, CRateConverter* converter,
                                ConversionWorkspace& workspace, std::string* reason) const
 {
-    if (floatData == nullptr && compressedData == nullptr)
-    {
-        if (reason != nullptr)
-            *reason = "the sample holds no audio";
-        return false;
-    }
-    if (! convertInto (result, sampleRate, toRate, converter, true, workspace, reason))
-        return false;
-    // A wave still in the float form (no frames) is compressed as the in-place form does.
-    result.compressFloatData();
-    result.stereo = stereo;
-    result.channelsCount = channelsCount;
-    result.sampleRate = toRate;
-    result.framesCount = framesCount; // the frames the file held, as the in-place form keeps it
-    result.path = path;
-    result.displayName = displayName;
-    return true;
-}
-
-bool CWaveData::convertInto (CWaveData& result, uint32_t fromRate, uint32_t toRate, CRateConverter* converter,
-                             bool toStream, ConversionWorkspace& workspace, std::string* reason) const
-{
-    const auto refuse = [reason] (const std::string& why)
-    {
-        if (reason != nullptr)
-            *reason = why;
-        return false;
-    };
-
-    const unsigned channels = stereo ? 2u : 1u;
-    // A damaged stream cannot hold more values than its bits; what it holds is converted.
-    const uint64_t values =
-        floatData != nullptr ? samplesCount : std::min<uint64_t> (samplesCount, maxSamplesForBits (compressedBits));
-    const uint64_t inFrames = values / channels;
-
-    const std::string problem = ConversionProblem (fromRate, toRate, inFrames, channels);
-    if (! problem.empty())
-        return refuse (problem);
-    result.stereo = stereo;
-    result.channelsCount = channelsCount;
-    result.sampleRate = toRate;
-    if (inFrames == 0 || fromRate == toRate)
-    {
-        // No frames in, none out: only the rate changes, and no filter is built for it. A
-        // damaged stream that claims values its bits cannot hold becomes the empty stream.
-        // (The same rate reaches here only for a copy, which keeps the values as they are.)
-        const size_t kept = inFrames == 0 ? 0 : (size_t) values;
-        result.floatData = new float[std::max<size_t> (kept, 1)];
-        result.samplesCount = (uint32_t) kept;
-        if (kept > 0)
-        {
-            if (floatData != nullptr)
-                std::memcpy (result.floatData, floatData, kept * sizeof (float));
-            else
-                decodeToBuffer (result.floatData);
-        }
-        if (toStream)
-            result.compressFloatData();
-        return true;
-    }
-
-    std::unique_ptr<CRateConverter> own;
-    if (converter == nullptr || converter->fromRate != fromRate || converter->toRate != toRate ||
-        converter->channels != channels)
-    {
-        own = std::make_unique<CRateConverter> (fromRate, toRate, channels);
-        converter = own.get();
-    }
-    if (! converter->isValid())
-        return refuse ("the conversion from " + std::to_string (fromRate) + " Hz to " + std::to_string (toRate) +
-                       " Hz is not possible");
-
-    const uint64_t outFrames = CRateConverter::outputFrames (inFrames, fromRate, toRate);
-    const size_t outValues = (size_t) (outFrames * channels);
-
-    size_t written = 0;
-    bool fits = true;
-    // Converted values wait here until whole blocks can go to the encoder. Both vectors belong
-    // to the workspace, so a thread converting many waves reuses memory it has touched before.
-    std::vector<float>& pending = workspace.pending;
-    pending.clear();
-    constexpr size_t kBlocksPerAppend = 16;
-    if (toStream)
-    {
-        // A guess at the new stream's size from the old one's; appending grows it if needed.
-        const double ratio = (double) toRate / (double) fromRate;
-        const double oldBytes = floatData != nullptr ? (double) values * 2.0 : (double) compressedBits / 8.0;
-        result.startAppending ((size_t) std::min (oldBytes * ratio * 1.0625 + 256.0, (double) (kMaxStreamBits / 8)));
-        pending.reserve ((size_t) kBlockSize * kBlocksPerAppend + 4096u * channels);
-    }
-    else
-    {
-        result.floatData = new float[outValues];
-    }
-
-    const CRateConverter::Sink sink = [&] (const float* frames, size_t count)
-    {
-        const size_t n = std::min (count * channels, outValues - written);
-        if (! toStream)
-        {
-            std::memcpy (result.floatData + written, frames, n * sizeof (float));
-            written += n;
-            return;
-        }
-        pending.insert (pending.end(), frames, frames + n);
-        written += n;
-        const size_t whole = pending.size() / ((size_t) kBlockSize * kBlocksPerAppend) * kBlockSize * kBlocksPerAppend;
-        if (whole > 0)
-        {
-            fits = fits && result.appendValues (pending.data(), whole);
-            pending.erase (pending.begin(), pending.begin() + (std::ptrdiff_t) whole);
-        }
-    };
-
-    const auto stopped = [&workspace] { return workspace.cancel != nullptr && workspace.cancel->load (std::memory_order_relaxed); };
-    const auto report = [&workspace] (uint64_t frames)
-    {
-        if (workspace.framesDone != nullptr)
-            workspace.framesDone->fetch_add (frames, std::memory_order_relaxed);
-    };
-
-    converter->start (inFrames);
-    // Input goes in pieces of this many values: even, so whole stereo frames.
-    constexpr size_t kPieceValues = (size_t) kBlockSize * 20;
-    if (floatData != nullptr)
-    {
-        for (uint64_t frame = 0; frame < inFrames;)
-        {
-            if (stopped())
-                return refuse (kConversionCancelled);
-            const size_t n = (size_t) std::min<uint64_t> (inFrames - frame, kPieceValues / channels);
-            converter->push (floatData + frame * channels, n, sink);
-            frame += n;
-            report (n);
-        }
-    }
-    else
-    {
-        // The old stream is decoded a piece at a time through a reading cursor.
-        std::vector<float>& piece = workspace.piece;
-        piece.resize (kPieceValues);
-        uint32_t bitPosition, blockCounter, samplesDelivered, magnitudeMask, signMask, alignShift;
-        uint8_t sampleWidth;
-        InitCounters (bitPosition, blockCounter, sampleWidth, samplesDelivered, magnitudeMask, signMask, alignShift);
-        for (uint64_t left = inFrames * channels; left > 0;)
-        {
-            if (stopped())
-                return refuse (kConversionCancelled);
-            const size_t n = (size_t) std::min<uint64_t> (left, kPieceValues);
-            FillBufferWithSampleData ((long) n, piece.data(), bitPosition, blockCounter, sampleWidth, samplesDelivered,
-                                      magnitudeMask, signMask, alignShift);
-            converter->push (piece.data(), n / channels, sink);
-            left -= n;
-            report (n / channels);
-        }
-    }
-    converter->finish (sink);
-
-    if (toStream)
-    {
-        if (! pending.empty())
-            fits = fits && result.appendValues (pending.data(), pending.size());
-        result.finishAppending();
-    }
-    if (! fits || written != outValues)
-        return refuse ("the conversion from " + std::to_string (fromRate) + " Hz to " + std::to_string (toRate) +
-                       " Hz makes the sample too long to store");
-    result.samplesCount = (uint32_t) outValues;
-    return true;
-}
-
-void CWaveData::startAppending (size_t expectedBytes)
-{
-    releaseStream();
-    delete[] magnitudes;
-    magnitudes = new uint32_t[kBlockSize];
-    magnitudesCount = kBlockSize;
-    writeCapacity = std::max<size_t> (expectedBytes, 64);
-    compressedData = new unsigned char[writeCapacity + kStreamPadding]();
-    compressedBits = 0;
-}
-
-bool CWaveData::appendValues (const float* values, size_t count)
-{
-    for (size_t done = 0; done < count;)
-    {
-        const float* block = values + done;
-        const size_t n = std::min<size_t> (kBlockSize, count - done);
-        const unsigned bits = bitLength (quantize (largestMagnitude (block, n)));
-        const uint64_t end = (uint64_t) compressedBits + kHeaderBits + (uint64_t) (bits + 1) * n;
-        if (end > kMaxStreamBits)
-            return false;
-
-        const size_t bytesNeeded = (size_t) (end / 8) + 1;
-        if (bytesNeeded > writeCapacity)
-        {
-            // Grown by half at a time: a few copies for a stream much longer than guessed.
-            const size_t capacity = std::max (bytesNeeded, writeCapacity + writeCapacity / 2);
-            auto* grown = new unsigned char[capacity + kStreamPadding]();
-            std::memcpy (grown, compressedData, (size_t) (compressedBits / 8) + 1);
-            delete[] compressedData;
-            compressedData = grown;
-            writeCapacity = capacity;
-        }
-        for (size_t i = 0; i < n; ++i)
-            magnitudes[i] = quantize (block[i]);
-        putByteToBuff ((unsigned char) (bits + 1));
-        convert_and_uppend_block (0, (long) n, (int) bits);
-        done += n;
-    }
-    return true;
-}
-
-void CWaveData::finishAppending()
-{
-    delete[] magnitudes;
-    magnitudes = nullptr;
-    magnitudesCount = 0;
-    if (compressedData == nullptr)
-        return;
-    compressedBytes = (size_t) (compressedBits / 8) + 1;
-    readableBytes = compressedBytes;
-    // Give back a guess that was well too large; the bytes past the stream are zeros already.
-    if (writeCapacity - compressedBytes > compressedBytes / 8 + 64)
-    {
-        auto* exact = new unsigned char[compressedBytes + kStreamPadding]();
-        std::memcpy (exact, compressedData, compressedBytes);
-        delete[] compressedData;
-        compressedData = exact;
-    }
-    writeCapacity = 0;
+    return CWaveConverter::ConvertedCopy (*this, result, toRate, converter, workspace, reason);
 }
 
 void CWaveData::adoptStreamOf (CWaveData& other)
@@ -484,152 +203,26 @@ void CWaveData::adoptStreamOf (CWaveData& other)
     other.compressedData = nullptr;
     other.releaseStream();
 }
+
 //==============================================================================
 bool CWaveData::compressFloatData()
 {
-    if (floatData == nullptr)
-        return false;
-
-    releaseStream();
-    delete[] magnitudes;
-    magnitudes = nullptr;
-
-    const size_t count = samplesCount;
-    const size_t blocks = (count + kBlockSize - 1) / kBlockSize;
-
-    // One block of working words at a time: the whole wave is never held twice.
-    magnitudes = new uint32_t[kBlockSize];
-    magnitudesCount = kBlockSize;
-
-    // First pass: each block's width from its largest magnitude, and so the exact length.
-    std::vector<uint8_t> magnitudeBits (blocks);
-    uint64_t totalBits = 0;
-    for (size_t b = 0; b < blocks; ++b)
-    {
-        const float* block = floatData + b * kBlockSize;
-        const size_t n = std::min<size_t> (kBlockSize, count - b * kBlockSize);
-        // Truncation is monotonic, so the largest magnitude is that of the largest |x|.
-        magnitudeBits[b] = (uint8_t)bitLength (quantize (largestMagnitude (block, n)));
-        totalBits += kHeaderBits + (uint64_t)(magnitudeBits[b] + 1) * n;
-    }
-
-    // Cutting the wave to what fits would silence its end without a word: refuse it whole.
-    if (totalBits > kMaxStreamBits)
-    {
-        delete[] floatData;
-        floatData = nullptr;
-        samplesCount = 0;
-        framesCount = 0;
-        return false;
-    }
-
-    // The packer writes every byte in order (whole words whose bytes past the last bit are
-    // zero), so only the tail that its last word does not reach needs clearing beforehand.
-    const size_t bytes = (size_t)(totalBits / 8) + 1;
-    compressedData = new unsigned char[bytes + kStreamPadding];
-    std::memset (compressedData + bytes - 1, 0, kStreamPadding + 1);
-    compressedBytes = bytes;
-    readableBytes = bytes;
-    writeCapacity = bytes;
-    compressedBits = 0;
-
-    for (size_t b = 0; b < blocks; ++b)
-    {
-        const float* block = floatData + b * kBlockSize;
-        const size_t n = std::min<size_t> (kBlockSize, count - b * kBlockSize);
-        for (size_t i = 0; i < n; ++i)
-            magnitudes[i] = quantize (block[i]);
-        putByteToBuff ((unsigned char)(magnitudeBits[b] + 1));
-        convert_and_uppend_block (0, (long)n, magnitudeBits[b]);
-    }
-    jassert (compressedBits == totalBits);
-
-    writeCapacity = 0;
-    delete[] magnitudes;
-    magnitudes = nullptr;
-    magnitudesCount = 0;
-    delete[] floatData;
-    floatData = nullptr;
-    return true;
+    return CWaveEncoder (*this).compressFloatData();
 }
 
 void CWaveData::convert_and_uppend_block (long first, long count, int magnitudeBits)
 {
-    if (magnitudes == nullptr || first < 0 || count <= 0 || (size_t)first + (size_t)count > magnitudesCount)
-        return;
-    const unsigned n = (unsigned)juce::jlimit (0, 24, magnitudeBits);
-    const unsigned width = n + 1;
-    if ((uint64_t)compressedBits + (uint64_t)count * width > (uint64_t)writeCapacity * 8)
-        return;
-
-    const uint32_t magnitudeMask = (uint32_t)((1ull << n) - 1);
-    const uint32_t* words = magnitudes + first;
-
-    // Two fields at a time join into one value of 2 * width bits (vector code), which goes
-    // into a right-aligned accumulator. After each pair the pending bits, at most
-    // 7 + 2 * 25 = 57, are stored as one big-endian word from the current byte: its bytes
-    // past the last bit are zeros, and the next word starts at the last byte not yet whole,
-    // so every byte is written in order. The padding keeps the word inside the array.
-    unsigned char* out = compressedData + (compressedBits >> 3);
-    unsigned pending = compressedBits & 7;
-    uint64_t accumulator = pending != 0 ? (uint64_t)(*out >> (8 - pending)) : 0u;
-    const unsigned pairWidth = 2 * width;
-
-    auto emit = [&] (uint64_t bits, unsigned bitCount)
-    {
-        accumulator = (accumulator << bitCount) | bits;
-        pending += bitCount;
-        storeBigEndian64 (out, accumulator << (64 - pending));
-        out += pending >> 3;
-        pending &= 7;
-    };
-
-    uint64_t pairs[(kBlockSize + 1) / 2];
-    for (long done = 0; done < count;)
-    {
-        const long chunk = std::min<long> (count - done, kBlockSize);
-        const uint32_t* chunkWords = words + done;
-        const long pairCount = chunk / 2;
-        for (long k = 0; k < pairCount; ++k)
-        {
-            const uint32_t a = chunkWords[2 * k], b = chunkWords[2 * k + 1];
-            const uint64_t fieldA = ((a >> 31) << n) | (a & magnitudeMask);
-            const uint64_t fieldB = ((b >> 31) << n) | (b & magnitudeMask);
-            pairs[k] = (fieldA << width) | fieldB;
-        }
-        for (long k = 0; k < pairCount; ++k)
-            emit (pairs[k], pairWidth);
-        if ((chunk & 1) != 0)
-        {
-            const uint32_t a = chunkWords[chunk - 1];
-            emit (((a >> 31) << n) | (a & magnitudeMask), width);
-        }
-        done += chunk;
-    }
-
-    compressedBits += (uint32_t)(count * width);
-}
-
-void CWaveData::appendField (uint32_t code, unsigned width)
-{
-    if (compressedData == nullptr || (uint64_t)compressedBits + width > (uint64_t)writeCapacity * 8)
-        return;
-    unsigned char* out = compressedData + (compressedBits >> 3);
-    const unsigned pending = compressedBits & 7;
-    uint64_t accumulator = (uint64_t)(*out & (0xff00u >> pending)) << 56;
-    accumulator |= (uint64_t)(code & ((1u << width) - 1u)) << (64 - pending - width);
-    storeBigEndian64 (out, accumulator);
-    compressedBits += width;
+    CWaveEncoder (*this).convert_and_uppend_block (first, count, magnitudeBits);
 }
 
 void CWaveData::putBitToBuff (bool bit)
 {
-    appendField (bit ? 1u : 0u, 1);
+    CWaveEncoder (*this).appendField (bit ? 1u : 0u, 1);
 }
 
 void CWaveData::putByteToBuff (unsigned char value)
 {
-    appendField (value, 8);
+    CWaveEncoder (*this).appendByte (value);
 }
 
 //==============================================================================

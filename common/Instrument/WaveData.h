@@ -178,16 +178,13 @@ public:
     std::string displayName;
 
 private:
+    // The encoder writes the stream fields below; the converter swaps a converted stream in.
+    friend class CWaveEncoder;
+    friend class CWaveConverter;
+
     void releaseStream();
     uint32_t readBits (uint64_t bitPos, unsigned width) const;
     void decodeRun (uint64_t bitPos, unsigned width, float* out, size_t count) const;
-    void appendField (uint32_t code, unsigned width);
-    bool convert (uint32_t fromRate, uint32_t toRate, CRateConverter* converter, bool toStream, std::string* reason);
-    bool convertInto (CWaveData& result, uint32_t fromRate, uint32_t toRate, CRateConverter* converter, bool toStream,
-                      ConversionWorkspace& workspace, std::string* reason) const;
-    bool appendValues (const float* values, size_t count);
-    void startAppending (size_t expectedBytes);
-    void finishAppending();
     void adoptStreamOf (CWaveData& other);
 
     /** Bytes of compressedData that may be read, from its first: the stream with its padding

@@ -1,0 +1,249 @@
+#include "WaveConverter.h"
+
+#include "BlockCodec.h"
+#include "RateConverter.h"
+#include "WaveEncoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace BlockCodec;
+
+std::string CWaveConverter::ConversionProblem (uint32_t fromRate, uint32_t toRate, uint64_t frames, unsigned channels)
+{
+    const auto hz = [] (uint32_t rate) { return std::to_string (rate) + " Hz"; };
+    const std::string range =
+        " is outside " + hz (CWaveData::kMinSampleRate) + " to " + hz (CWaveData::kMaxSampleRate);
+    if (! CWaveData::IsSaneSampleRate (fromRate))
+        return "the sample rate of " + hz (fromRate) + range;
+    if (! CWaveData::IsSaneSampleRate (toRate))
+        return "the target rate of " + hz (toRate) + range;
+    const uint64_t outFrames = CRateConverter::outputFrames (frames, fromRate, toRate);
+    if (outFrames == 0 && frames > 0)
+        return "the conversion from " + hz (fromRate) + " to " + hz (toRate) + " leaves no frames";
+    if (outFrames * std::max (1u, channels) > kMaxEncodableSamples)
+        return "the conversion from " + hz (fromRate) + " to " + hz (toRate) + " makes the sample too long to store";
+    return {};
+}
+
+bool CWaveConverter::convert (CWaveData& wave, uint32_t fromRate, uint32_t toRate, CRateConverter* converter,
+                              bool toStream, std::string* reason)
+{
+    if (wave.floatData == nullptr && wave.compressedData == nullptr)
+    {
+        if (reason != nullptr)
+            *reason = "the sample holds no audio";
+        return false;
+    }
+    if (fromRate == toRate && CWaveData::IsSaneSampleRate (toRate))
+    {
+        // Nothing to convert: running the filter would only cut the top of the band.
+        wave.sampleRate = toRate;
+        return true;
+    }
+
+    // The result is built beside the wave, which stays intact until the conversion succeeded.
+    CWaveData result;
+    CWaveData::ConversionWorkspace workspace;
+    if (! convertInto (wave, result, fromRate, toRate, converter, toStream, workspace, reason))
+        return false;
+
+    delete[] wave.floatData;
+    wave.floatData = nullptr;
+    if (toStream)
+    {
+        wave.adoptStreamOf (result);
+    }
+    else
+    {
+        wave.releaseStream();
+        wave.floatData = result.floatData;
+        result.floatData = nullptr;
+    }
+    wave.samplesCount = result.samplesCount;
+    wave.sampleRate = toRate;
+    return true;
+}
+
+bool CWaveConverter::ConvertedCopy (const CWaveData& wave, CWaveData& result, uint32_t toRate,
+                                    CRateConverter* converter, CWaveData::ConversionWorkspace& workspace,
+                                    std::string* reason)
+{
+    if (wave.floatData == nullptr && wave.compressedData == nullptr)
+    {
+        if (reason != nullptr)
+            *reason = "the sample holds no audio";
+        return false;
+    }
+    if (! convertInto (wave, result, wave.sampleRate, toRate, converter, true, workspace, reason))
+        return false;
+    // A wave still in the float form (no frames) is compressed as the in-place form does.
+    result.compressFloatData();
+    result.stereo = wave.stereo;
+    result.channelsCount = wave.channelsCount;
+    result.sampleRate = toRate;
+    result.framesCount = wave.framesCount; // the frames the file held, as the in-place form keeps it
+    result.path = wave.path;
+    result.displayName = wave.displayName;
+    return true;
+}
+
+bool CWaveConverter::convertInto (const CWaveData& source, CWaveData& result, uint32_t fromRate, uint32_t toRate,
+                                  CRateConverter* converter, bool toStream, CWaveData::ConversionWorkspace& workspace,
+                                  std::string* reason)
+{
+    const auto refuse = [reason] (const std::string& why)
+    {
+        if (reason != nullptr)
+            *reason = why;
+        return false;
+    };
+
+    const unsigned channels = source.stereo ? 2u : 1u;
+    // A damaged stream cannot hold more values than its bits; what it holds is converted.
+    const uint64_t values = source.floatData != nullptr
+                                ? source.samplesCount
+                                : std::min<uint64_t> (source.samplesCount, maxSamplesForBits (source.compressedBits));
+    const uint64_t inFrames = values / channels;
+
+    const std::string problem = ConversionProblem (fromRate, toRate, inFrames, channels);
+    if (! problem.empty())
+        return refuse (problem);
+    result.stereo = source.stereo;
+    result.channelsCount = source.channelsCount;
+    result.sampleRate = toRate;
+    if (inFrames == 0 || fromRate == toRate)
+    {
+        // No frames in, none out: only the rate changes, and no filter is built for it. A
+        // damaged stream that claims values its bits cannot hold becomes the empty stream.
+        // (The same rate reaches here only for a copy, which keeps the values as they are.)
+        const size_t kept = inFrames == 0 ? 0 : (size_t) values;
+        result.floatData = new float[std::max<size_t> (kept, 1)];
+        result.samplesCount = (uint32_t) kept;
+        if (kept > 0)
+        {
+            if (source.floatData != nullptr)
+                std::memcpy (result.floatData, source.floatData, kept * sizeof (float));
+            else
+                source.decodeToBuffer (result.floatData);
+        }
+        if (toStream)
+            result.compressFloatData();
+        return true;
+    }
+
+    std::unique_ptr<CRateConverter> own;
+    if (converter == nullptr || converter->fromRate != fromRate || converter->toRate != toRate ||
+        converter->channels != channels)
+    {
+        own = std::make_unique<CRateConverter> (fromRate, toRate, channels);
+        converter = own.get();
+    }
+    if (! converter->isValid())
+        return refuse ("the conversion from " + std::to_string (fromRate) + " Hz to " + std::to_string (toRate) +
+                       " Hz is not possible");
+
+    const uint64_t outFrames = CRateConverter::outputFrames (inFrames, fromRate, toRate);
+    const size_t outValues = (size_t) (outFrames * channels);
+
+    size_t written = 0;
+    bool fits = true;
+    // Converted values wait here until whole blocks can go to the encoder. Both vectors belong
+    // to the workspace, so a thread converting many waves reuses memory it has touched before.
+    std::vector<float>& pending = workspace.pending;
+    pending.clear();
+    constexpr size_t kBlocksPerAppend = 16;
+    CWaveEncoder encoder (result);
+    if (toStream)
+    {
+        // A guess at the new stream's size from the old one's; appending grows it if needed.
+        const double ratio = (double) toRate / (double) fromRate;
+        const double oldBytes =
+            source.floatData != nullptr ? (double) values * 2.0 : (double) source.compressedBits / 8.0;
+        encoder.startAppending ((size_t) std::min (oldBytes * ratio * 1.0625 + 256.0, (double) (kMaxStreamBits / 8)));
+        pending.reserve ((size_t) CWaveData::kBlockSize * kBlocksPerAppend + 4096u * channels);
+    }
+    else
+    {
+        result.floatData = new float[outValues];
+    }
+
+    const CRateConverter::Sink sink = [&] (const float* frames, size_t count)
+    {
+        const size_t n = std::min (count * channels, outValues - written);
+        if (! toStream)
+        {
+            std::memcpy (result.floatData + written, frames, n * sizeof (float));
+            written += n;
+            return;
+        }
+        pending.insert (pending.end(), frames, frames + n);
+        written += n;
+        const size_t whole = pending.size() / ((size_t) CWaveData::kBlockSize * kBlocksPerAppend)
+                             * CWaveData::kBlockSize * kBlocksPerAppend;
+        if (whole > 0)
+        {
+            fits = fits && encoder.appendValues (pending.data(), whole);
+            pending.erase (pending.begin(), pending.begin() + (std::ptrdiff_t) whole);
+        }
+    };
+
+    const auto stopped = [&workspace] { return workspace.cancel != nullptr && workspace.cancel->load (std::memory_order_relaxed); };
+    const auto report = [&workspace] (uint64_t frames)
+    {
+        if (workspace.framesDone != nullptr)
+            workspace.framesDone->fetch_add (frames, std::memory_order_relaxed);
+    };
+
+    converter->start (inFrames);
+    // Input goes in pieces of this many values: even, so whole stereo frames.
+    constexpr size_t kPieceValues = (size_t) CWaveData::kBlockSize * 20;
+    if (source.floatData != nullptr)
+    {
+        for (uint64_t frame = 0; frame < inFrames;)
+        {
+            if (stopped())
+                return refuse (CWaveData::kConversionCancelled);
+            const size_t n = (size_t) std::min<uint64_t> (inFrames - frame, kPieceValues / channels);
+            converter->push (source.floatData + frame * channels, n, sink);
+            frame += n;
+            report (n);
+        }
+    }
+    else
+    {
+        // The old stream is decoded a piece at a time through a reading cursor.
+        std::vector<float>& piece = workspace.piece;
+        piece.resize (kPieceValues);
+        uint32_t bitPosition, blockCounter, samplesDelivered, magnitudeMask, signMask, alignShift;
+        uint8_t sampleWidth;
+        source.InitCounters (bitPosition, blockCounter, sampleWidth, samplesDelivered, magnitudeMask, signMask,
+                             alignShift);
+        for (uint64_t left = inFrames * channels; left > 0;)
+        {
+            if (stopped())
+                return refuse (CWaveData::kConversionCancelled);
+            const size_t n = (size_t) std::min<uint64_t> (left, kPieceValues);
+            source.FillBufferWithSampleData ((long) n, piece.data(), bitPosition, blockCounter, sampleWidth,
+                                             samplesDelivered, magnitudeMask, signMask, alignShift);
+            converter->push (piece.data(), n / channels, sink);
+            left -= n;
+            report (n / channels);
+        }
+    }
+    converter->finish (sink);
+
+    if (toStream)
+    {
+        if (! pending.empty())
+            fits = fits && encoder.appendValues (pending.data(), pending.size());
+        encoder.finishAppending();
+    }
+    if (! fits || written != outValues)
+        return refuse ("the conversion from " + std::to_string (fromRate) + " Hz to " + std::to_string (toRate) +
+                       " Hz makes the sample too long to store");
+    result.samplesCount = (uint32_t) outValues;
+    return true;
+}

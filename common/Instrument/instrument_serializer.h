@@ -1,17 +1,13 @@
 #pragma once
 
+#include "ByteReader.h"
+#include "ReplacingFileWriter.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace juce
-{
-class FileInputStream;
-class FileOutputStream;
-class TemporaryFile;
-} // namespace juce
 
 /** Record tags of the ".kci" file; the values are fixed by the file format. */
 enum eTagTypes : uint32_t
@@ -132,33 +128,10 @@ public:
     long getVendor();
 
 private:
-    /** An opened file is checked as it passes through this buffer: at 256 kB a 1 GB file opened
-        in 1.14 to 1.38 times the time of `cat`, at 64 kB in 1.25 to 1.49 times (more reads). */
-    static constexpr size_t kReadBufferBytes = 256 * 1024;
-    static constexpr size_t kWriteBufferBytes = 64 * 1024;
-
     void writeBytes (const void* data, size_t count);
     size_t readBytes (void* destination, size_t count);
-    bool refillReadBuffer();
-    bool isReading() const { return readFile != nullptr || readMemory != nullptr; }
 
-    // Writing goes to a temporary file beside the target, which replaces the target only
-    // in closeFile and only when every byte reached the disk.
-    std::unique_ptr<juce::TemporaryFile> writeTarget;
-    std::unique_ptr<juce::FileOutputStream> writeFile;
-    uint64_t bytesWritten = 0;
-    bool writeFailed = false;
+    CReplacingFileWriter writer;
+    CByteReader reader;
     std::string failure;
-
-    // Reading: either a file through readBuffer, or a caller's block of memory; in both
-    // cases `window` is the part not yet consumed that sits in memory.
-    std::unique_ptr<juce::FileInputStream> readFile;
-    std::vector<unsigned char> readBuffer;
-    const unsigned char* readMemory = nullptr;
-    const unsigned char* window = nullptr;
-    size_t windowSize = 0;
-    size_t windowPosition = 0;
-    uint64_t fileBytesNotBuffered = 0;
-    uint64_t readTotal = 0;
-    bool endOfFile = false;
 };

@@ -231,14 +231,15 @@ TEST (AudioSetup, WithoutAnyDeviceTheModelKeepsItsRateAndTheEditorGoesOnSilently
     ASSERT_GE (index, 0);
     EXPECT_EQ (main.instrumentModel->wavePool.ReplyWaveData ((unsigned long) index)->sampleRate, 44100u);
 
-    // An audition starts and ends without sound and without the player waiting on a device.
-    const double before = juce::Time::getMillisecondCounterHiRes();
+    // An audition starts and ends without sound and without the player waiting on a device:
+    // the transport is never started, so a second click has no audio thread to wait for.
     main.loadCompressedDataIntoTransport (index);
     main.restartPlayback();
     EXPECT_EQ (main.playButton->getButtonText(), "PLAYING");
+    EXPECT_FALSE (main.transport.isPlaying());
     main.loadCompressedDataIntoTransport (index); // a second click stops the first at once
     main.restartPlayback();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 500.0);
+    EXPECT_FALSE (main.transport.isPlaying());
     EXPECT_TRUE (GuiTest::pumpUntil ([&] { return main.playButton->getButtonText() == "PLAY"; }, 1000));
 
     // The dialog, closed with still no device, keeps the rate too.

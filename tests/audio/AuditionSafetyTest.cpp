@@ -53,7 +53,6 @@ TEST (AuditionSafety, ThePoolIsResetConvertedOrReplacedWhileASampleIsAuditioned)
     ASSERT_NE (main.audioDevices.getCurrentAudioDevice(), nullptr)
         << "the JACK dummy server \"" << AudioTest::server44100() << "\" must run";
     auto& pool = main.instrumentModel->wavePool;
-    juce::Random random (20240611);
     bool at48000 = false;
 
     for (int round = 0; round < kRounds; ++round)
@@ -68,7 +67,10 @@ TEST (AuditionSafety, ThePoolIsResetConvertedOrReplacedWhileASampleIsAuditioned)
         main.loadCompressedDataIntoTransport (round % 2);
         main.restartPlayback();
         ASSERT_TRUE (main.transport.isPlaying());
-        GuiTest::pump (10 + random.nextInt (40));
+        // The pool changes at a different point of the sound each round, counted in frames
+        // the transport has passed (one to four device blocks of 256), not in wall-clock time.
+        const juce::int64 mark = 256 * (1 + round % 4);
+        ASSERT_TRUE (GuiTest::pumpUntil ([&] { return main.transport.getNextReadPosition() >= mark; }));
         ASSERT_TRUE (main.transport.isPlaying()) << "the sound ended before the pool changed";
 
         bool poolChanged = true;

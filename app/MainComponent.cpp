@@ -157,7 +157,8 @@ MainComponent::MainComponent()
     };
     history.capture = [this] { return captureEditor(); };
     history.restore = [this] (const EditHistory::Snapshot& snapshot) { restoreEditor (snapshot); };
-    articulationList->instrument = articulationStack;
+    articulationNames = std::make_unique<ArticulationNames> (*articulationStack);
+    articulationList->instrument = articulationNames.get();
     articulationList->onDeleteKey = [this] { confirmDeleteSelectedArticulation(); };
     articulationList->setModel (articulationList);
 
@@ -374,6 +375,12 @@ void MainComponent::loadCompressedDataIntoTransport (int waveIndex)
     // buffer must outlast that rest: 2048 frames (46 ms) would run dry and play gaps of
     // silence. 32768 frames, as for files, hold a third of a second even at 96 kHz.
     transport.setSource (auditionSource, kReadAheadFrames, &readAheadThread, (double) wave.sampleRate);
+}
+
+void MainComponent::auditionWave (int waveIndex)
+{
+    loadCompressedDataIntoTransport (waveIndex);
+    restartPlayback();
 }
 
 void MainComponent::restartPlayback()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ArticulationHost.h"
+#include "ArticulationNames.h"
 #include "AudioDemoSetupPage.h"
 #include "EditHistory.h"
 #include "InstrumentData.h"
@@ -25,6 +27,7 @@ class MainComponent : public juce::Component,
                       public juce::Timer,
                       public juce::Button::Listener,
                       public juce::Slider::Listener,
+                      public ArticulationHost,
                       private PlayerMidiFeed
 {
 public:
@@ -48,6 +51,12 @@ public:
     void stopAudition();
     /** Switches "PLAY" off and on again, which restarts the current audition from its start. */
     void restartPlayback();
+
+    // What the panels and cells reach through ArticulationHost
+    juce::Point<int> hostSize() const override { return { getWidth(), getHeight() }; }
+    CInstrument* editedInstrument() override { return instrumentModel; }
+    /** A cell's click: the sample into the chain, then "PLAY" off and on again. */
+    void auditionWave (int waveIndex) override;
 
     // Transfer between the panels and the model
     bool PrepareInstrumentForSave();
@@ -99,6 +108,8 @@ public:
     juce::ToggleButton* playOnSelectToggle = nullptr;
     juce::TextButton* playButton = nullptr;
     ArtListBox* articulationList = nullptr;
+    /** The list's view of articulationStack. */
+    std::unique_ptr<ArticulationNames> articulationNames;
     FileBrowser* fileBrowser = nullptr;
     juce::ArrowButton* moveUpButton = nullptr;
     juce::ArrowButton* moveDownButton = nullptr;

@@ -1,7 +1,5 @@
 #include "ArtListBox.h"
 
-#include "Instrument.h"
-
 namespace
 {
 const juce::Colour listBackground = juce::Colours::white.withAlpha (0.9f);
@@ -35,8 +33,8 @@ juce::String ArtListBox::nameOfRow (int row) const
 {
     if (instrument == nullptr)
         return {};
-    if (const auto* panel = instrument->panels[row])
-        return panel->articulationName;
+    if (const auto* panel = instrument->panelAt (row))
+        return instrument->nameOf (*panel);
     return {};
 }
 
@@ -47,7 +45,7 @@ juce::String ArtListBox::getNameForRow (int row)
 
 int ArtListBox::getNumRows()
 {
-    return instrument != nullptr ? instrument->panels.size() : 0;
+    return instrument != nullptr ? instrument->size() : 0;
 }
 
 void ArtListBox::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
@@ -74,7 +72,7 @@ void ArtListBox::selectedRowsChanged (int lastRowSelected)
 
 void ArtListBox::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
 {
-    if (instrument == nullptr || ! juce::isPositiveAndBelow (row, instrument->panels.size()))
+    if (instrument == nullptr || ! juce::isPositiveAndBelow (row, instrument->size()))
         return;
 
     renameLabel->setText (nameOfRow (row), juce::dontSendNotification);
@@ -82,7 +80,7 @@ void ArtListBox::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
     renameLabel->setVisible (true);
     renameLabel->toFront (false);
     renamingRow = row;
-    renamingPanel = instrument->panels[row];
+    renamingPanel = instrument->panelAt (row);
     renameLabel->showEditor();
     repaint();
 }
@@ -99,14 +97,10 @@ void ArtListBox::labelTextChanged (juce::Label* label)
     // Taken as typed: empty names and duplicates are the user's choice.
     if (instrument == nullptr || renamingPanel == nullptr)
         return;
-    const int index = instrument->panels.indexOf (dynamic_cast<Articulation*> (renamingPanel.getComponent()));
-    if (index < 0)
+    auto& panel = *renamingPanel.getComponent();
+    if (instrument->nameOf (panel) == renameLabel->getText())
         return;
-    auto* panel = instrument->panels.getUnchecked (index);
-    if (panel->articulationName == renameLabel->getText())
-        return;
-    panel->articulationName = renameLabel->getText();
-    panel->nameEdited();
+    instrument->rename (panel, renameLabel->getText());
 }
 
 void ArtListBox::deleteKeyPressed (int)

@@ -1,7 +1,7 @@
 #include "Articulation.h"
 
 #include "LayerMath.h"
-#include "MainComponent.h"
+#include "ArticulationHost.h"
 #include "RvgPresetFile.h"
 #include "UserDialogs.h"
 
@@ -105,7 +105,7 @@ void deleteAndClear (ComponentType*& component)
 }
 } // namespace
 
-Articulation::Articulation (MainComponent* main) : mainComponent (main)
+Articulation::Articulation (ArticulationHost* main) : mainComponent (main)
 {
     const juce::Font plain (12.0f, juce::Font::plain);
 
@@ -293,8 +293,8 @@ void Articulation::resizeGrid (int newRows, int newColumns)
     int hostHeight = defaultHostHeight;
     if (mainComponent != nullptr)
     {
-        hostWidth = mainComponent->getWidth();
-        hostHeight = mainComponent->getHeight();
+        hostWidth = mainComponent->hostSize().x;
+        hostHeight = mainComponent->hostSize().y;
     }
     setSize (limitExtent (hostWidth - viewportWidthMargin, maxPanelExtent, (cellWidth + 10) * newColumns + 240),
              limitExtent (hostHeight - viewportHeightMargin, maxPanelExtent, (rowHeight + 10) * newRows + 150));

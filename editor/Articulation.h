@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-class MainComponent;
+class ArticulationHost;
 
 /**
     The editor of one articulation: controls at the top, and the grid of velocity layers
@@ -25,7 +25,7 @@ public:
     static constexpr int kMaxRows = 127;
     static constexpr int kMaxColumns = 127;
 
-    explicit Articulation (MainComponent* mainComponent);
+    explicit Articulation (ArticulationHost* mainComponent);
     ~Articulation() override;
 
     void mouseDown (const juce::MouseEvent&) override {}
@@ -79,7 +79,7 @@ public:
         PresetWarningOnce& operator= (const PresetWarningOnce&) = delete;
     };
 
-    MainComponent* mainComponent = nullptr;
+    ArticulationHost* mainComponent = nullptr;
     juce::OwnedArray<ScrollBoxSlider> velocityBoxes;
     juce::OwnedArray<SampleRow> rows;
     juce::String articulationName { "Articulation " };

@@ -7,8 +7,9 @@
 #include "InstrumentData.h"
 #include "InstrumentTransfer.h"
 #include "MainComponent.h"
-#include "TestAudioFiles.h"
+#include "ScopedProgramFiles.h"
 #include "SilentDialogs.h"
+#include "TestAudioFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +26,6 @@ struct TransferSetup
         presets.getFile().replaceWithText (
             "<RVG><PRESET name=\"Medium\" value_maxVelo_min=\"0.3\" value_maxVelo_max=\"1.0\""
             " value_minVelo_min=\"0.3\" value_minVelo_max=\"0.5\"/></RVG>");
-        Articulation::setPresetFileForTesting (presets.getFile());
 
         // 1 000 articulations of four layers with two cells each, over four short samples.
         auto sample = folder.file ("hit.wav");
@@ -50,13 +50,13 @@ struct TransferSetup
 
     ~TransferSetup()
     {
-        Articulation::setPresetFileForTesting ({});
         UserDialogs::install (nullptr);
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
     SilentDialogs dialogs;
     juce::TemporaryFile presets { ".xml" };
+    ScopedProgramFiles files { presets.getFile() };
     TestAudioFiles::TempFolder folder;
     juce::File file;
     std::unique_ptr<MainComponent> mainComponent;

@@ -1,7 +1,8 @@
 #include "Articulation.h"
 
-#include "LayerMath.h"
 #include "ArticulationHost.h"
+#include "LayerMath.h"
+#include "ProgramFiles.h"
 #include "RvgPresetFile.h"
 #include "UserDialogs.h"
 
@@ -22,26 +23,26 @@ constexpr int maxPanelExtent = 25400;
 constexpr int gridTop = 55;
 constexpr float maxVelocity = 127.0f;
 
-juce::File& presetFileOverride()
-{
-    static juce::File file;
-    return file;
-}
-
 /** The preset file's parsed form, shared by every panel and read again only when the file
-    changes: an open of a thousand articulations once parsed it a thousand times. */
-struct PresetCache
+    changes: an open of a thousand articulations once parsed it a thousand times. It goes when
+    JUCE shuts down: as a static it outlived JUCE's leak counters, which then reported its
+    elements as leaked at every exit. */
+struct PresetCache : juce::DeletedAtShutdown
 {
+    ~PresetCache() override { instance = nullptr; }
+
     juce::File file;
     juce::Time modified;
     juce::int64 size = -1;
     std::unique_ptr<juce::XmlElement> root;
+    static inline PresetCache* instance = nullptr;
 };
 
 PresetCache& presetCache()
 {
-    static PresetCache cache;
-    return cache;
+    if (PresetCache::instance == nullptr)
+        PresetCache::instance = new PresetCache();
+    return *PresetCache::instance;
 }
 
 /** Nesting depth of Articulation::PresetWarningOnce, and whether one has warned. */
@@ -535,23 +536,7 @@ void Articulation::fillCell (int row, int column, juce::String text, int waveInd
 
 juce::File Articulation::getPresetFile()
 {
-    if (presetFileOverride() != juce::File())
-        return presetFileOverride();
-
-#if JUCE_LINUX
-    // There JUCE builds the application file from the start-up path, resolved against the
-    // current working folder, which the file browser changes; the running program's own
-    // path does not move.
-    const auto application = juce::File::getSpecialLocation (juce::File::hostApplicationPath);
-#else
-    const auto application = juce::File::getSpecialLocation (juce::File::currentApplicationFile);
-#endif
-    return application.getParentDirectory().getChildFile ("RVG_Ini.xml");
-}
-
-void Articulation::setPresetFileForTesting (const juce::File& file)
-{
-    presetFileOverride() = file;
+    return ProgramFiles::get().presetFile();
 }
 
 Articulation::PresetWarningOnce::PresetWarningOnce()

@@ -64,10 +64,9 @@ public:
     /** Called after every edit above (and a preset choice), for the undo history. */
     std::function<void()> onEdit;
 
-    /** The preset file that new panels read: "RVG_Ini.xml" in the folder holding the application. */
+    /** The preset file that new panels read: "RVG_Ini.xml" in the folder holding the
+        application, or what the installed ProgramFiles answers. */
     static juce::File getPresetFile();
-    /** For tests: new panels read `file` instead; an empty File restores the default place. */
-    static void setPresetFileForTesting (const juce::File& file);
 
     /** While one exists, the panels built meanwhile (an open of many articulations) tell the
         user about a missing preset file at most once. */

@@ -349,11 +349,12 @@ TEST (InstrumentTransfer, ManyArticulationsWithoutAPresetFileGiveOneMessage)
     }
 
     Editor editor;
-    Articulation::setPresetFileForTesting (samples.folder.file ("missing.xml"));
     const int before = editor.dialogs.count ("message");
-    editor.dialogs.files.push_back (file);
-    editor.main->buttonClicked (editor.main->openInstrumentButton);
-    Articulation::setPresetFileForTesting ({});
+    {
+        const ScopedProgramFiles files (samples.folder.file ("missing.xml"));
+        editor.dialogs.files.push_back (file);
+        editor.main->buttonClicked (editor.main->openInstrumentButton);
+    }
     EXPECT_EQ (editor.panelCount(), 300);
     EXPECT_EQ (editor.dialogs.count ("message") - before, 1);
     EXPECT_EQ (editor.main->currentArticulation, &editor.panel (299));

@@ -81,8 +81,8 @@ void Open1000Articulations (benchmark::State& state)
         juce::String reason;
         if (! InstrumentTransfer::fitsEditor (loaded, reason))
             state.SkipWithError (reason.toRawUTF8());
-        loaded.MoveContentTo (*s.main().instrumentModel);
-        s.main().fillDataFromInstrument (*s.main().instrumentModel);
+        loaded.MoveContentTo (*s.main().instrumentModel.get());
+        s.main().fillDataFromInstrument (*s.main().instrumentModel.get());
         benchmark::DoNotOptimize (s.main().articulationStack->panels.size());
     }
     state.counters["articulations"] = (double) s.main().articulationStack->panels.size();
@@ -107,8 +107,8 @@ void IdleWithOneEmptyArticulation (benchmark::State& state)
     auto& s = setup();
     CInstrument empty (44100);
     empty.articulations.resize (1);
-    empty.MoveContentTo (*s.main().instrumentModel);
-    s.main().fillDataFromInstrument (*s.main().instrumentModel);
+    empty.MoveContentTo (*s.main().instrumentModel.get());
+    s.main().fillDataFromInstrument (*s.main().instrumentModel.get());
     double share = 0.0;
     for (auto _ : state)
         share = idleCoreShare();
@@ -122,8 +122,8 @@ void IdleWith1000Articulations (benchmark::State& state)
     auto& s = setup();
     CInstrument loaded (44100);
     loaded.LoadCompressedInstrument (s.file.getFullPathName().toRawUTF8());
-    loaded.MoveContentTo (*s.main().instrumentModel);
-    s.main().fillDataFromInstrument (*s.main().instrumentModel);
+    loaded.MoveContentTo (*s.main().instrumentModel.get());
+    s.main().fillDataFromInstrument (*s.main().instrumentModel.get());
     double share = 0.0;
     for (auto _ : state)
         share = idleCoreShare();
@@ -134,7 +134,7 @@ BENCHMARK (IdleWith1000Articulations)->Unit (benchmark::kMillisecond)->Iteration
 void IdleWithA127x127Grid (benchmark::State& state)
 {
     auto& s = setup();
-    s.main().fillDataFromInstrument (*s.main().instrumentModel);
+    s.main().fillDataFromInstrument (*s.main().instrumentModel.get());
     auto& panel = *s.main().currentArticulation;
     panel.resizeGrid (127, 127);
     double share = 0.0;

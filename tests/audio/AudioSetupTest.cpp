@@ -81,7 +81,7 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
         // Opened and closed without a choice: the entry is written, empty, since the device
         // is still JUCE's default rather than one the user chose.
         dialogs.onDialog = [&] (juce::Component& content) {
-            EXPECT_EQ (&content, main.audioSetupPage);
+            EXPECT_EQ (&content, main.audioSetupPage.get());
             EXPECT_EQ (content.getWidth(), 500);
             EXPECT_EQ (content.getHeight(), 330); // with the MIDI inputs' list
             ASSERT_NE (main.audioSetupPage->selector, nullptr);
@@ -159,7 +159,7 @@ TEST (AudioSetup, ARateChangeConvertsEveryPooledSampleOnceAndNoChangeConvertsNot
         const auto file = folder.file (s.name);
         ASSERT_TRUE (TestAudioFiles::write (file, "wav", 44100.0, s.channels, 24, 6000,
                                             TestAudioFiles::sine (523.0, 44100.0, 0.6f)));
-        ASSERT_GE (AudioTest::addToPool (*main.instrumentModel, file), 0);
+        ASSERT_GE (AudioTest::addToPool (*main.instrumentModel.get(), file), 0);
         auto reference = std::make_unique<CWaveData> (file.getFullPathName().toRawUTF8());
         ASSERT_GT (reference->ReplyFramesCount(), 0u);
         reference->ResampleData (44100, 48000);
@@ -227,7 +227,7 @@ TEST (AudioSetup, WithoutAnyDeviceTheModelKeepsItsRateAndTheEditorGoesOnSilently
 
     const auto file = folder.file ("cell.wav");
     ASSERT_TRUE (TestAudioFiles::write (file, "wav", 44100.0, 1, 16, 4000, TestAudioFiles::sine (440.0, 44100.0)));
-    const int index = AudioTest::addToPool (*main.instrumentModel, file);
+    const int index = AudioTest::addToPool (*main.instrumentModel.get(), file);
     ASSERT_GE (index, 0);
     EXPECT_EQ (main.instrumentModel->wavePool.ReplyWaveData ((unsigned long) index)->sampleRate, 44100u);
 

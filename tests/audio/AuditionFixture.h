@@ -69,7 +69,7 @@ protected:
 
     int poolSample (const juce::String& name, int channels, int frames, const TestAudioFiles::Generator& g)
     {
-        return AudioTest::addToPool (*main->instrumentModel, writeWave (name, channels, frames, g));
+        return AudioTest::addToPool (*main->instrumentModel.get(), writeWave (name, channels, frames, g));
     }
 
     /** What a grid cell does when clicked. */

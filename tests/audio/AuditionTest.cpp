@@ -60,7 +60,7 @@ TEST_F (AuditionFixture, PlaysTheSampleTimesTheGainThenSilenceAndTheButtonReturn
         }
         else
         {
-            const int index = AudioTest::addToPool (*main->instrumentModel, file);
+            const int index = AudioTest::addToPool (*main->instrumentModel.get(), file);
             ASSERT_GE (index, 0);
             expected = AudioTest::decode (*main->instrumentModel->wavePool.ReplyWaveData ((unsigned long) index));
             main->loadCompressedDataIntoTransport (index);
@@ -114,11 +114,11 @@ TEST_F (AuditionFixture, ASecondSoundStopsTheFirstAndStartsFromItsBeginning)
     const int firstSourceFrames = recorder->frames();
     const int firstOnset = AudioTest::firstSoundingFrame (*recorder);
     ASSERT_GT (firstSourceFrames - firstOnset, 2000);
-    auto* firstSource = main->auditionSource;
+    auto* firstSource = main->auditionSource.get();
 
     audition (second);
-    EXPECT_NE (main->auditionSource, firstSource);
-    auto* secondSource = dynamic_cast<CCompressedAudioSource*> (main->auditionSource);
+    EXPECT_NE (main->auditionSource.get(), firstSource);
+    auto* secondSource = dynamic_cast<CCompressedAudioSource*> (main->auditionSource.get());
     ASSERT_NE (secondSource, nullptr);
     EXPECT_EQ (&secondSource->wave, pool.ReplyWaveData ((unsigned long) second));
 
@@ -192,13 +192,13 @@ TEST_F (AuditionFixture, AFileThatNoFormatReadsLeavesTheChainWithoutASource)
 {
     const auto good = writeWave ("good.wav", 1, 4000, cosine (440.0, 0.5f));
     main->loadFileIntoTransport (good);
-    ASSERT_NE (main->auditionSource, nullptr);
+    ASSERT_NE (main->auditionSource.get(), nullptr);
     EXPECT_EQ (main->transport.getTotalLength(), 4000);
 
     const auto broken = folder.file ("broken.wav");
     ASSERT_TRUE (broken.replaceWithText ("RIFF, but nothing that a reader could take for audio"));
     main->loadFileIntoTransport (broken);
-    EXPECT_EQ (main->auditionSource, nullptr);
+    EXPECT_EQ (main->auditionSource.get(), nullptr);
     EXPECT_EQ (main->transport.getTotalLength(), 0);
 
     // "PLAY" then plays nothing, and the timer switches it back at its next tick.

@@ -30,7 +30,7 @@ struct Editor
     {
         const int messagesBefore = dialogs.count ("message");
         dialogs.files.push_back (file);
-        main->buttonClicked (main->openInstrumentButton);
+        main->buttonClicked (main->openInstrumentButton.get());
         return dialogs.count ("message") == messagesBefore;
     }
 
@@ -38,7 +38,7 @@ struct Editor
     {
         const int messagesBefore = dialogs.count ("message");
         dialogs.files.push_back (file);
-        main->buttonClicked (main->saveInstrumentButton);
+        main->buttonClicked (main->saveInstrumentButton.get());
         return dialogs.count ("message") == messagesBefore;
     }
 };
@@ -216,11 +216,11 @@ TEST (InstrumentTransfer, EditorFileEditorFileGivesIdenticalBytes)
         auto first = samples.folder.file ("first.kci"), second = samples.folder.file ("second.kci");
         {
             Editor editor;
-            const auto pool = samples.addTo (*editor.main->instrumentModel);
+            const auto pool = samples.addTo (*editor.main->instrumentModel.get());
             for (int a = 0; a < 1 + round % 3; ++a)
             {
                 if (a > 0)
-                    editor.main->buttonClicked (editor.main->newArticulationButton);
+                    editor.main->buttonClicked (editor.main->newArticulationButton.get());
                 auto& panel = editor.panel (a);
                 const int rows = 1 + (int) (random() % 5), columns = (int) (random() % 4);
                 panel.resizeGrid (rows, columns);
@@ -353,7 +353,7 @@ TEST (InstrumentTransfer, ManyArticulationsWithoutAPresetFileGiveOneMessage)
     {
         const ScopedProgramFiles files (samples.folder.file ("missing.xml"));
         editor.dialogs.files.push_back (file);
-        editor.main->buttonClicked (editor.main->openInstrumentButton);
+        editor.main->buttonClicked (editor.main->openInstrumentButton.get());
     }
     EXPECT_EQ (editor.panelCount(), 300);
     EXPECT_EQ (editor.dialogs.count ("message") - before, 1);

@@ -41,7 +41,7 @@ TEST (Readability, CaptionsAreWholeAndClearOfTheirControls)
     main.setSize (800, 627);
     auto& panel = *main.articulationStack->panels[0];
 
-    for (auto* label : { main.volumeLabel, main.playOnSelectLabel, main.articulationLabel, panel.velocityLabel,
+    for (auto* label : { main.volumeLabel.get(), main.playOnSelectLabel.get(), main.articulationLabel.get(), panel.velocityLabel,
                          panel.playOnClickLabel, panel.rowsLabel, panel.columnsLabel, panel.useVelocityLabel,
                          panel.presetLabel })
         expectWhole (*label);
@@ -63,7 +63,7 @@ TEST (Readability, CaptionsAreWholeAndClearOfTheirControls)
     EXPECT_LE (comboLabel->getFont().getStringWidthFloat (combo.getTextWhenNothingSelected()),
                (float) (comboLabel->getWidth() - border.getLeftAndRight()));
 
-    for (auto* button : { main.newArticulationButton, main.deleteArticulationButton })
+    for (auto* button : { main.newArticulationButton.get(), main.deleteArticulationButton.get() })
     {
         SCOPED_TRACE (button->getButtonText().toRawUTF8());
         EXPECT_GE (contrast (button->findColour (juce::TextButton::textColourOffId),

@@ -26,7 +26,7 @@ struct AuditionHost
         const auto file = folder.file ("tone.wav");
         EXPECT_TRUE (TestAudioFiles::write (file, "wav", rate, 1, 16, (int) rate * 2, TestAudioFiles::sine (220.0, rate)));
         for (int slot : { 0, 2 })
-            cell (slot).itemDropped ({ file.getFullPathName().quoted(), main.fileBrowser, { 5, 5 } });
+            cell (slot).itemDropped ({ file.getFullPathName().quoted(), main.fileBrowser.get(), { 5, 5 } });
         EXPECT_EQ (p.numColumns, 1);
     }
 
@@ -74,7 +74,7 @@ TEST (SampleCellAudition, ClickPlaysThroughThePlayerAtTheRowsVelocityFactor)
         EXPECT_FLOAT_EQ (panel.velocityFactor, expected);
         EXPECT_FLOAT_EQ (main.transport.getGain(), expected);
 
-        auto* source = dynamic_cast<CCompressedAudioSource*> (main.auditionSource);
+        auto* source = dynamic_cast<CCompressedAudioSource*> (main.auditionSource.get());
         ASSERT_NE (source, nullptr);
         EXPECT_EQ (&source->wave, main.instrumentModel->wavePool.ReplyWaveData ((unsigned long) host.cell (c.slot).waveIndex));
         EXPECT_TRUE (main.playButton->getToggleState());
@@ -89,7 +89,7 @@ TEST (SampleCellAudition, ClickPlaysThroughThePlayerAtTheRowsVelocityFactor)
         main.transport.setSource (nullptr);
         source->finished = true;
         GuiTest::click (host.cell (c.slot), { 30.0f, 20.0f });
-        auto* second = dynamic_cast<CCompressedAudioSource*> (main.auditionSource);
+        auto* second = dynamic_cast<CCompressedAudioSource*> (main.auditionSource.get());
         ASSERT_NE (second, nullptr);
         EXPECT_LT (main.transport.getCurrentPosition(), 1.0);
         EXPECT_TRUE (main.playButton->getToggleState());
@@ -108,7 +108,7 @@ TEST (SampleCellAudition, EmptyCellFlashesAndPlaysNothing)
 
     GuiTest::click (empty, { 30.0f, 20.0f });
 
-    EXPECT_EQ (host.main.auditionSource, nullptr);
+    EXPECT_EQ (host.main.auditionSource.get(), nullptr);
     EXPECT_FALSE (host.main.playButton->getToggleState());
     EXPECT_EQ (empty.flashCountdown, SampleCell::kFlashTicks);
 }
@@ -126,7 +126,7 @@ TEST (SampleCellAudition, WithoutPlayOnClickAClickOnlyFlashesForAboutAQuarterSec
 
     GuiTest::click (filled, { 30.0f, 20.0f });
     EXPECT_EQ (filled.flashCountdown, SampleCell::kFlashTicks);
-    EXPECT_EQ (host.main.auditionSource, nullptr);
+    EXPECT_EQ (host.main.auditionSource.get(), nullptr);
     EXPECT_FALSE (host.main.playButton->getToggleState());
     EXPECT_FLOAT_EQ (host.panel().velocityFactor, 1.0f);
 

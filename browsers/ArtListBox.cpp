@@ -11,9 +11,9 @@ ArtListBox::ArtListBox (juce::ChangeListener* listener) : juce::ListBox ("d+d so
     if (changeListener != nullptr)
         addChangeListener (changeListener);
 
-    renameLabel = new juce::Label ("Label", "Label");
+    renameLabel = std::make_unique<juce::Label> ("Label", "Label");
     renameLabel->addListener (this);
-    addAndMakeVisible (renameLabel);
+    addAndMakeVisible (*renameLabel);
 
     // The list shows the frame behind it through its background, so it is not opaque.
     setColour (juce::ListBox::backgroundColourId, listBackground);
@@ -23,8 +23,7 @@ ArtListBox::~ArtListBox()
 {
     if (changeListener != nullptr)
         removeChangeListener (changeListener);
-    delete renameLabel;
-    renameLabel = nullptr;
+    renameLabel.reset();
     // The model part of this object goes before the list box part.
     setModel (nullptr);
 }
@@ -87,7 +86,7 @@ void ArtListBox::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
 
 void ArtListBox::labelTextChanged (juce::Label* label)
 {
-    if (label != renameLabel)
+    if (label != renameLabel.get())
         return;
 
     renameLabel->hideEditor (true);

@@ -46,7 +46,7 @@ public:
 
     Articulations* instrument = nullptr;
     juce::ChangeListener* changeListener = nullptr;
-    juce::Label* renameLabel = nullptr;
+    std::unique_ptr<juce::Label> renameLabel;
     int renamingRow = -1;
     std::function<void()> onDeleteKey;
 

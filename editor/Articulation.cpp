@@ -2,6 +2,7 @@
 
 #include "ArticulationHost.h"
 #include "LayerMath.h"
+#include "MakeLabel.h"
 #include "ProgramFiles.h"
 #include "RvgPresetFile.h"
 #include "UserDialogs.h"
@@ -59,30 +60,10 @@ int limitExtent (int lower, int upper, int value)
     return value;
 }
 
-juce::Label* makeLabel (juce::Component& parent, const juce::String& text, const juce::Font& font,
-                        bool transparentBackground)
+std::unique_ptr<juce::ToggleButton> makeToggle (juce::Component& parent, juce::Button::Listener* listener)
 {
-    auto* label = new juce::Label ("new label", text);
-    parent.addAndMakeVisible (label);
-    label->setFont (font);
-    label->setJustificationType (juce::Justification::centredLeft);
-    label->setEditable (false, false, false);
-    // JUCE's default 5 px side borders squeezed the captions in their boxes.
-    label->setBorderSize (juce::BorderSize<int> (1, 1, 1, 1));
-    if (transparentBackground)
-    {
-        label->setColour (juce::Label::backgroundColourId, juce::Colour (0x00ffffff));
-        label->setColour (juce::Label::textColourId, juce::Colours::black);
-    }
-    label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
-    label->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
-    return label;
-}
-
-juce::ToggleButton* makeToggle (juce::Component& parent, juce::Button::Listener* listener)
-{
-    auto* toggle = new juce::ToggleButton ("new toggle button");
-    parent.addAndMakeVisible (toggle);
+    auto toggle = std::make_unique<juce::ToggleButton> ("new toggle button");
+    parent.addAndMakeVisible (*toggle);
     toggle->setButtonText (juce::String());
     toggle->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
                                | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);
@@ -90,40 +71,35 @@ juce::ToggleButton* makeToggle (juce::Component& parent, juce::Button::Listener*
     return toggle;
 }
 
-ScrollBoxSlider* makeBox (juce::Component& parent, juce::ChangeListener* listener)
+std::unique_ptr<ScrollBoxSlider> makeBox (juce::Component& parent, juce::ChangeListener* listener)
 {
-    auto* box = new ScrollBoxSlider (listener);
-    parent.addAndMakeVisible (box);
+    auto box = std::make_unique<ScrollBoxSlider> (listener);
+    parent.addAndMakeVisible (*box);
     box->setName ("new component");
     return box;
 }
 
-template <typename ComponentType>
-void deleteAndClear (ComponentType*& component)
-{
-    delete component;
-    component = nullptr;
-}
 } // namespace
 
 Articulation::Articulation (ArticulationHost* main) : mainComponent (main)
 {
     const juce::Font plain (12.0f, juce::Font::plain);
+    const juce::Colour kTransparent (0x00ffffff);
 
-    velocityLabel = makeLabel (*this, "Velocity", juce::Font (12.0f, juce::Font::bold), false);
-    playOnClickLabel = makeLabel (*this, "Play on click", plain, true);
+    velocityLabel = makeLabel (*this, "Velocity", juce::Font (12.0f, juce::Font::bold), std::nullopt);
+    playOnClickLabel = makeLabel (*this, "Play on click", plain, kTransparent);
     playOnClickToggle = makeToggle (*this, this);
     playOnClickToggle->setToggleState (true, juce::dontSendNotification);
     rowsBox = makeBox (*this, this);
     columnsBox = makeBox (*this, this);
-    rowsLabel = makeLabel (*this, "ROWS", plain, true);
-    columnsLabel = makeLabel (*this, "COLUMNS", plain, true);
-    useVelocityLabel = makeLabel (*this, "Use velocity", plain, true);
+    rowsLabel = makeLabel (*this, "ROWS", plain, kTransparent);
+    columnsLabel = makeLabel (*this, "COLUMNS", plain, kTransparent);
+    useVelocityLabel = makeLabel (*this, "Use velocity", plain, kTransparent);
     useVelocityToggle = makeToggle (*this, this);
-    presetLabel = makeLabel (*this, "RVG Preset", plain, true);
+    presetLabel = makeLabel (*this, "RVG Preset", plain, kTransparent);
 
-    presetCombo = new juce::ComboBox ("new combo box");
-    addAndMakeVisible (presetCombo);
+    presetCombo = std::make_unique<juce::ComboBox> ("new combo box");
+    addAndMakeVisible (*presetCombo);
     presetCombo->setEditableText (false);
     presetCombo->setLookAndFeel (&captionLook);
     presetCombo->setJustificationType (juce::Justification::centredLeft);
@@ -131,8 +107,8 @@ Articulation::Articulation (ArticulationHost* main) : mainComponent (main)
     presetCombo->setTextWhenNoChoicesAvailable ("No RVG preset");
     presetCombo->addListener (this);
 
-    autoButton = new juce::TextButton (juce::String(), juce::String());
-    addAndMakeVisible (autoButton);
+    autoButton = std::make_unique<juce::TextButton> (juce::String(), juce::String());
+    addAndMakeVisible (*autoButton);
     autoButton->setButtonText ("Auto");
     autoButton->addListener (this);
     autoButton->setColour (juce::TextButton::buttonColourId, juce::Colour ((juce::uint8) 120, (juce::uint8) 125, (juce::uint8) 153));
@@ -152,23 +128,11 @@ Articulation::Articulation (ArticulationHost* main) : mainComponent (main)
     loadPresets();
     presetCombo->setText (presetName, juce::dontSendNotification);
 
-    buttonClicked (autoButton);
+    buttonClicked (autoButton.get());
 }
 
 Articulation::~Articulation()
 {
-    deleteAndClear (velocityLabel);
-    deleteAndClear (playOnClickLabel);
-    deleteAndClear (playOnClickToggle);
-    deleteAndClear (rowsBox);
-    deleteAndClear (columnsBox);
-    deleteAndClear (rowsLabel);
-    deleteAndClear (columnsLabel);
-    deleteAndClear (useVelocityLabel);
-    deleteAndClear (useVelocityToggle);
-    deleteAndClear (presetLabel);
-    deleteAndClear (presetCombo);
-    deleteAndClear (autoButton);
     presetRoot.reset();
     rows.clear();
     velocityBoxes.clear();
@@ -373,7 +337,7 @@ void Articulation::updateAllRowsPositions (bool animate)
 void Articulation::changeListenerCallback (juce::ChangeBroadcaster* changedObject)
 {
     // Box messages arrive late and may stand for several changes: read the current values.
-    if (changedObject == rowsBox || changedObject == columnsBox)
+    if (changedObject == rowsBox.get() || changedObject == columnsBox.get())
     {
         if ((int) rowsBox->value != numRows)
             layersEdited();
@@ -389,7 +353,7 @@ void Articulation::changeListenerCallback (juce::ChangeBroadcaster* changedObjec
 void Articulation::buttonClicked (juce::Button* button)
 {
     // The toggles are read when a cell is clicked.
-    if (button != autoButton)
+    if (button != autoButton.get())
         return;
 
     const int n = velocityBoxes.size();
@@ -593,7 +557,7 @@ void Articulation::loadPresets()
 
 void Articulation::comboBoxChanged (juce::ComboBox* box)
 {
-    if (box != presetCombo)
+    if (box != presetCombo.get())
         return;
 
     const int id = presetCombo->getSelectedId();

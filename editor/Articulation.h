@@ -107,21 +107,21 @@ public:
     juce::String presetName;
     std::unique_ptr<juce::XmlElement> presetRoot;
     juce::ComponentAnimator animator;
-    /** Outlives the controls that use it (they are deleted in the destructor's body). */
+    /** Outlives the controls that use it (declared after it, they go before it). */
     CaptionLookAndFeel captionLook;
 
-    juce::Label* velocityLabel = nullptr;
-    juce::Label* playOnClickLabel = nullptr;
-    juce::ToggleButton* playOnClickToggle = nullptr;
-    ScrollBoxSlider* rowsBox = nullptr;
-    ScrollBoxSlider* columnsBox = nullptr;
-    juce::Label* rowsLabel = nullptr;
-    juce::Label* columnsLabel = nullptr;
-    juce::Label* useVelocityLabel = nullptr;
-    juce::ToggleButton* useVelocityToggle = nullptr;
-    juce::Label* presetLabel = nullptr;
-    juce::ComboBox* presetCombo = nullptr;
-    juce::TextButton* autoButton = nullptr;
+    std::unique_ptr<juce::Label> velocityLabel;
+    std::unique_ptr<juce::Label> playOnClickLabel;
+    std::unique_ptr<juce::ToggleButton> playOnClickToggle;
+    std::unique_ptr<ScrollBoxSlider> rowsBox;
+    std::unique_ptr<ScrollBoxSlider> columnsBox;
+    std::unique_ptr<juce::Label> rowsLabel;
+    std::unique_ptr<juce::Label> columnsLabel;
+    std::unique_ptr<juce::Label> useVelocityLabel;
+    std::unique_ptr<juce::ToggleButton> useVelocityToggle;
+    std::unique_ptr<juce::Label> presetLabel;
+    std::unique_ptr<juce::ComboBox> presetCombo;
+    std::unique_ptr<juce::TextButton> autoButton;
 
 private:
     void loadPresets();

@@ -24,8 +24,8 @@ ScrollBoxSlider::ScrollBoxSlider (juce::ChangeListener* changeListener) : listen
 {
     setSize (getWidth(), getHeight());
 
-    textEditor = new juce::TextEditor ("new text editor", 0);
-    addAndMakeVisible (textEditor);
+    textEditor = std::make_unique<juce::TextEditor> ("new text editor", 0);
+    addAndMakeVisible (*textEditor);
     textEditor->setMultiLine (false, true);
     textEditor->setReturnKeyStartsNewLine (false);
     textEditor->setReadOnly (false);
@@ -47,8 +47,6 @@ ScrollBoxSlider::~ScrollBoxSlider()
     if (listener != nullptr)
         removeChangeListener (listener);
     textEditor->removeListener (this);
-    delete textEditor;
-    textEditor = nullptr;
 }
 
 void ScrollBoxSlider::setValue (float newValue, bool sendNotification)

@@ -34,6 +34,6 @@ public:
     float minimum = 0.0f;
     float maximum = 127.0f;
     juce::ChangeListener* listener = nullptr;
-    juce::TextEditor* textEditor = nullptr;
+    std::unique_ptr<juce::TextEditor> textEditor;
     int lastDragDistance = 0;
 };

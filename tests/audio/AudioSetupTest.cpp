@@ -84,7 +84,7 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
             EXPECT_EQ (&content, main.audioSetupPage.get());
             EXPECT_EQ (content.getWidth(), 500);
             EXPECT_EQ (content.getHeight(), 330); // with the MIDI inputs' list
-            ASSERT_NE (main.audioSetupPage->selector, nullptr);
+            ASSERT_NE (main.audioSetupPage->selector.get(), nullptr);
             // The selector takes the page less an 8-pixel margin; its height it sets itself
             // to what its rows need.
             const auto bounds = main.audioSetupPage->selector->getBounds();
@@ -103,7 +103,7 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
 
         // Now the user chooses the JACK output in the selector.
         dialogs.onDialog = [&] (juce::Component&) {
-            auto& selector = *main.audioSetupPage->selector;
+            auto& selector = *main.audioSetupPage->selector.get();
             EXPECT_TRUE (pickInComboBox (selector, "ALSA"));
             EXPECT_TRUE (pickInComboBox (selector, "JACK"));
             EXPECT_TRUE (pickInComboBox (selector, "system"));

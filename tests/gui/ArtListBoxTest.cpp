@@ -175,7 +175,7 @@ TEST_F (ArtListBoxTest, DoubleClickRenamesInPlaceWithReturnAndEscapeCancels)
         doubleClick (rowCentre (1));
         EXPECT_EQ (deliveredChanges(), 1); // the selection by the first click; never the rename
 
-        auto* label = list.renameLabel;
+        auto* label = list.renameLabel.get();
         ASSERT_TRUE (label->isBeingEdited());
         EXPECT_TRUE (label->isVisible());
         EXPECT_EQ (label->getBounds(), list.getRowPosition (1, true));

@@ -196,12 +196,12 @@ TEST (EditGuard, EveryKindOfEditIsUndoneAndRedoneAsOneStep)
         { "a velocity box", nothing,
           [] (Editor& e) { e.panel (0).velocityBoxes[1]->setValue (50.0f, true); GuiTest::pump (30); } },
         { "Auto", [] (Editor& e) { e.panel (0).velocityBoxes[1]->setValue (50.0f, false); },
-          [] (Editor& e) { e.panel (0).buttonClicked (e.panel (0).autoButton); } },
+          [] (Editor& e) { e.panel (0).buttonClicked (e.panel (0).autoButton.get()); } },
         { "Insert Row", nothing, [] (Editor& e) { e.panel (0).insertRow (1); e.panel (0).refreshGrid(); } },
         { "Delete Row", nothing, [] (Editor& e) { e.panel (0).deleteRow (1); } },
         { "a preset choice", nothing,
           [] (Editor& e) {
-              auto& combo = *e.panel (0).presetCombo;
+              auto& combo = *e.panel (0).presetCombo.get();
               ASSERT_GT (combo.getNumItems(), 1);
               combo.setSelectedItemIndex (combo.getNumItems() - 1, juce::sendNotificationSync);
           } },

@@ -224,7 +224,7 @@ TEST (InstrumentTransfer, EditorFileEditorFileGivesIdenticalBytes)
                 auto& panel = editor.panel (a);
                 const int rows = 1 + (int) (random() % 5), columns = (int) (random() % 4);
                 panel.resizeGrid (rows, columns);
-                panel.buttonClicked (panel.autoButton);
+                panel.buttonClicked (panel.autoButton.get());
                 // Release values that match no preset, as after a user-edited preset file.
                 panel.maxVeloMin = 0.1f * (float) (1 + random() % 9);
                 panel.maxVeloMax = 0.7f + 0.01f * (float) (random() % 30);

@@ -4,16 +4,12 @@ AudioDemoSetupPage::AudioDemoSetupPage (juce::AudioDeviceManager& manager)
     : deviceManager (manager)
 {
     // MIDI inputs are offered too: they play the instrument (the device state remembers them).
-    selector = new juce::AudioDeviceSelectorComponent (deviceManager, 0, 0, 0, 2, true, false, true, false);
-    addAndMakeVisible (selector);
+    selector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 0, 0, 0, 2, true, false, true, false);
+    addAndMakeVisible (*selector);
     setSize (600, 400);
 }
 
-AudioDemoSetupPage::~AudioDemoSetupPage()
-{
-    delete selector;
-    selector = nullptr;
-}
+AudioDemoSetupPage::~AudioDemoSetupPage() = default;
 
 void AudioDemoSetupPage::paint (juce::Graphics& g)
 {

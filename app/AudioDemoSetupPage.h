@@ -13,5 +13,5 @@ public:
     void resized() override;
 
     juce::AudioDeviceManager& deviceManager;
-    juce::AudioDeviceSelectorComponent* selector = nullptr;
+    std::unique_ptr<juce::AudioDeviceSelectorComponent> selector;
 };

@@ -2,50 +2,32 @@
 
 #include "ArtListBox.h"
 #include "Articulation.h"
-#include "CCompressedAudioSource.h"
 #include "FileBrowser.h"
 #include "Instrument.h"
 #include "InstrumentTransfer.h"
+#include "MakeLabel.h"
 #include "PlayerProgram.h"
 #include "UserDialogs.h"
 
 #include <cmath>
-#include <thread>
 
 namespace
 {
 constexpr int kTextButtonColourId = juce::TextButton::buttonColourId;
 constexpr int kTextButtonOnColourId = juce::TextButton::buttonOnColourId;
 
-juce::TextButton* makeTextButton (juce::Component& parent, const juce::String& name,
-                                  const juce::String& text, juce::Colour colour,
-                                  juce::Button::Listener* listener)
+std::unique_ptr<juce::TextButton> makeTextButton (juce::Component& parent, const juce::String& name,
+                                                  const juce::String& text, juce::Colour colour,
+                                                  juce::Button::Listener* listener)
 {
-    auto* button = new juce::TextButton (name);
+    auto button = std::make_unique<juce::TextButton> (name);
     button->setButtonText (text);
     button->setTooltip ({});
     button->setColour (kTextButtonColourId, colour);
     if (listener != nullptr)
         button->addListener (listener);
-    parent.addAndMakeVisible (button);
+    parent.addAndMakeVisible (*button);
     return button;
-}
-
-juce::Label* makeLabel (juce::Component& parent, const juce::String& text, juce::Font font,
-                        juce::Colour background)
-{
-    auto* label = new juce::Label ("new label", text);
-    label->setFont (font);
-    label->setJustificationType (juce::Justification::centredLeft);
-    label->setEditable (false, false, false);
-    // JUCE's default 5 px side borders squeezed the captions in their boxes.
-    label->setBorderSize (juce::BorderSize<int> (1, 1, 1, 1));
-    label->setColour (juce::Label::backgroundColourId, background);
-    label->setColour (juce::Label::textColourId, juce::Colours::black);
-    label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
-    label->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
-    parent.addAndMakeVisible (label);
-    return label;
 }
 
 void fillAndOutline (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour fill)
@@ -60,37 +42,17 @@ void fillAndOutline (juce::Graphics& g, juce::Rectangle<float> area, juce::Colou
 constexpr int kKeyboardHeight = 72;
 constexpr int kKeyboardMinimumHeight = 627 + kKeyboardHeight + 8;
 
-/** Frames that JUCE's buffering source decodes ahead of the audio thread. */
-constexpr int kReadAheadFrames = 32768;
-
-/** The transport's gain is a plain float that the audio thread reads in every block;
-    changed under the device manager's callback lock, no block sees it half-way. */
-void setTransportGain (juce::AudioDeviceManager& devices, juce::AudioTransportSource& transport, float gain)
-{
-    const juce::ScopedLock sl (devices.getAudioCallbackLock());
-    transport.setGain (gain);
-}
-
-template <typename T>
-void deleteAndClear (T*& pointer)
-{
-    delete pointer;
-    pointer = nullptr;
-}
 } // namespace
 
 MainComponent::MainComponent()
 {
     settings.setStorageParameters (settingsOptions());
 
-    readAheadThread.startThread();
-    instrumentModel = new CInstrument (44100);
-
     if (auto* file = settingsFile())
         browserBasePath = file->getValue ("BrowserBasePath", browserBasePath);
 
-    audioSetupPage = new AudioDemoSetupPage (audioDevices);
-    addChildComponent (audioSetupPage);
+    audioSetupPage = std::make_unique<AudioDemoSetupPage> (audioDevices);
+    addChildComponent (*audioSetupPage);
 
     const juce::Colour dark (150, 155, 183);
     const juce::Colour light (219, 221, 225);
@@ -98,17 +60,17 @@ MainComponent::MainComponent()
     newArticulationButton = makeTextButton (*this, "new button", "NEW", light, this);
     deleteArticulationButton = makeTextButton (*this, "new button", "DEL", light, this);
     // JUCE 7 draws button text white; on these light buttons it must be dark to be read.
-    for (auto* button : { newArticulationButton, deleteArticulationButton })
+    for (auto* button : { newArticulationButton.get(), deleteArticulationButton.get() })
         button->setColour (juce::TextButton::textColourOffId, juce::Colours::black);
     audioSetupButton = makeTextButton (*this, "new button", "Audio Setup", dark, this);
     selectDirectoryButton = makeTextButton (*this, "new button", "Select Directory", dark, this);
 
-    volumeSlider = new juce::Slider ("new slider");
+    volumeSlider = std::make_unique<juce::Slider> ("new slider");
     volumeSlider->setSliderStyle (juce::Slider::LinearHorizontal);
     volumeSlider->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
     volumeSlider->setRange (0.0, 2.0, 0.001);
     volumeSlider->addListener (this);
-    addAndMakeVisible (volumeSlider);
+    addAndMakeVisible (*volumeSlider);
 
     const auto transparent = juce::Colour (0x00ffffff);
     // No trailing line feed: JUCE 7 fits such a label on two lines ("Volum" / "e").
@@ -116,29 +78,29 @@ MainComponent::MainComponent()
     articulationLabel = makeLabel (*this, "Articulation", juce::Font (14.0f, juce::Font::bold), transparent);
     playOnSelectLabel = makeLabel (*this, "Play on select", juce::Font (12.0f, juce::Font::plain), transparent);
 
-    playOnSelectToggle = new juce::ToggleButton (juce::String());
+    playOnSelectToggle = std::make_unique<juce::ToggleButton> (juce::String());
     playOnSelectToggle->setName ("new toggle button");
     playOnSelectToggle->addListener (this);
-    addAndMakeVisible (playOnSelectToggle);
+    addAndMakeVisible (*playOnSelectToggle);
 
     playButton = makeTextButton (*this, "new button", "PLAY", juce::Colour (0xff5ac142), this);
     playButton->setColour (kTextButtonOnColourId, juce::Colour (0xfffd2b19));
     playButton->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
 
-    articulationList = new ArtListBox (this);
+    articulationList = std::make_unique<ArtListBox> (this);
     articulationList->setName ("new component");
-    addAndMakeVisible (articulationList);
+    addAndMakeVisible (*articulationList);
 
-    fileBrowser = new FileBrowser();
+    fileBrowser = std::make_unique<FileBrowser>();
     fileBrowser->setName ("new component");
-    addAndMakeVisible (fileBrowser);
+    addAndMakeVisible (*fileBrowser);
 
-    moveUpButton = new juce::ArrowButton ({}, 0.75f, juce::Colours::black);
+    moveUpButton = std::make_unique<juce::ArrowButton> (juce::String(), 0.75f, juce::Colours::black);
     moveUpButton->setName ("new component");
-    addAndMakeVisible (moveUpButton);
-    moveDownButton = new juce::ArrowButton ({}, 0.25f, juce::Colours::black);
+    addAndMakeVisible (*moveUpButton);
+    moveDownButton = std::make_unique<juce::ArrowButton> (juce::String(), 0.25f, juce::Colours::black);
     moveDownButton->setName ("new component");
-    addAndMakeVisible (moveDownButton);
+    addAndMakeVisible (*moveDownButton);
 
     gainLabel = makeLabel (*this, "-20dB", juce::Font (11.0f, juce::Font::plain), juce::Colours::white);
 
@@ -151,18 +113,19 @@ MainComponent::MainComponent()
     fileBrowser->setBrowserForEditor (true);
     fileBrowser->SetCurrentDir (browserBasePath);
 
-    articulationStack = new Instrument();
+    articulationStack = std::make_unique<Instrument>();
     articulationStack->onPanelEdit = [this] {
         history.editHappened();
         schedulePlayerProgram();
     };
     history.capture = [this] { return captureEditor(); };
     history.restore = [this] (const EditHistory::Snapshot& snapshot) { restoreEditor (snapshot); };
-    articulationList->instrument = articulationStack;
+    articulationNames = std::make_unique<ArticulationNames> (*articulationStack);
+    articulationList->instrument = articulationNames.get();
     articulationList->onDeleteKey = [this] { confirmDeleteSelectedArticulation(); };
-    articulationList->setModel (articulationList);
+    articulationList->setModel (articulationList.get());
 
-    volumeSlider->setPopupDisplayEnabled (true, false, volumeSlider);
+    volumeSlider->setPopupDisplayEnabled (true, false, volumeSlider.get());
     // JUCE 7 turns Alt into velocity mode, where a click changes nothing; Alt-click must reach
     // sliderValueChanged to reset the volume.
     volumeSlider->setVelocityModeParameters (1.0, 1, 0.0, false);
@@ -171,22 +134,9 @@ MainComponent::MainComponent()
     playButton->setClickingTogglesState (true);
 
     // Audio devices: the saved state, else JUCE's default output.
-    std::unique_ptr<juce::XmlElement> savedState;
-    if (auto* file = settingsFile())
-        savedState = file->getXmlValue ("audioDeviceState");
     audioSetupPage->setVisible (false);
-    audioDevices.initialise (0, 2, savedState.get(), true, {}, nullptr);
-    audioDevices.addAudioCallback (&sourcePlayer);
-    savedState.reset();
-    applyDeviceSampleRate();
-    player.setMidiFeed (this);
+    deviceHandling.openSavedDevice();
     player.setGain ((float) volumeSlider->getValue());
-    // Every enabled MIDI input feeds the player; which ones are enabled is part of the
-    // device state the settings file keeps.
-    audioDevices.addMidiInputDeviceCallback ({}, &midiCollector);
-    mixer.addInputSource (&transport, false);
-    mixer.addInputSource (&player, false);
-    sourcePlayer.setSource (&mixer);
 
     // Clicks play at a velocity from their height on the key, as on the hardware keyboards
     // the player also listens to.
@@ -194,14 +144,13 @@ MainComponent::MainComponent()
     keyboard.setWantsKeyboardFocus (false);
     addChildComponent (keyboard);
 
-    auditionSource = nullptr;
     startTimer (250);
 
     fileBrowser->addChangeListener (this);
     moveUpButton->addListener (this);
     moveDownButton->addListener (this);
 
-    buttonClicked (newArticulationButton);
+    buttonClicked (newArticulationButton.get());
     history.reset();
 
     // Clicks on buttons leave the keyboard focus where it was, so the editor's shortcuts
@@ -215,41 +164,10 @@ MainComponent::MainComponent()
 MainComponent::~MainComponent()
 {
     stopTimer();
-    transport.setSource (nullptr);
-    sourcePlayer.setSource (nullptr);
-    audioDevices.removeAudioCallback (&sourcePlayer);
-    audioDevices.removeMidiInputDeviceCallback ({}, &midiCollector);
-    mixer.removeAllInputs();
-
-    deleteAndClear (auditionSource);
-    deleteAndClear (instrumentModel);
-
     fileBrowser->removeChangeListener (this);
     currentArticulation = nullptr;
-    // The panels' viewports are children of this component; they go with the stack,
-    // before the controls they might refer to.
-    deleteAndClear (articulationStack);
-
-    deleteAndClear (audioSetupPage);
-    deleteAndClear (quitButton);
-    deleteAndClear (newArticulationButton);
-    deleteAndClear (deleteArticulationButton);
-    deleteAndClear (audioSetupButton);
-    deleteAndClear (selectDirectoryButton);
-    deleteAndClear (volumeSlider);
-    deleteAndClear (volumeLabel);
-    deleteAndClear (playOnSelectLabel);
-    deleteAndClear (playOnSelectToggle);
-    deleteAndClear (playButton);
-    deleteAndClear (articulationList);
-    deleteAndClear (fileBrowser);
-    deleteAndClear (moveUpButton);
-    deleteAndClear (moveDownButton);
-    deleteAndClear (gainLabel);
-    deleteAndClear (saveInstrumentButton);
-    deleteAndClear (openInstrumentButton);
-    deleteAndClear (newInstrumentButton);
-    deleteAndClear (articulationLabel);
+    // The controls go in the reverse order of their declaration, the panels first; the
+    // chain and the model (AuditionChain) after all of them.
 }
 
 juce::PropertiesFile::Options MainComponent::settingsOptions()
@@ -331,59 +249,10 @@ void MainComponent::resized()
 //==============================================================================
 // Audition
 
-void MainComponent::stopAudition()
+void MainComponent::auditionWave (int waveIndex)
 {
-    // Once setSource returns, the audio thread (which pulls the transport under the
-    // transport's lock) and the read-ahead thread (whose buffering client is removed from
-    // readAheadThread, waiting for a slice in progress) can no longer reach the source, so
-    // it and the sample it reads may go.
-    transport.stop();
-    transport.setSource (nullptr);
-    deleteAndClear (auditionSource);
-
-    // The player's voices read pool samples too; they go under the callback lock, after which
-    // no voice reads a sample. The program follows again once the pool has changed.
-    {
-        const juce::ScopedLock sl (audioDevices.getAudioCallbackLock());
-        player.stopAllVoices();
-    }
-    schedulePlayerProgram();
-}
-
-void MainComponent::loadFileIntoTransport (const juce::File& file)
-{
-    stopAudition();
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    auto* reader = formats.createReaderFor (file);
-    if (reader == nullptr)
-        return;
-
-    const double rate = reader->sampleRate;
-    auditionSource = new juce::AudioFormatReaderSource (reader, true);
-    transport.setSource (auditionSource, kReadAheadFrames, &readAheadThread, rate);
-}
-
-void MainComponent::loadCompressedDataIntoTransport (int waveIndex)
-{
-    stopAudition();
-
-    CWaveData& wave = *instrumentModel->wavePool.ReplyWaveData ((unsigned long) waveIndex);
-    // A sample read from an instrument file refers to its bytes there; another program may have
-    // cut that file short since, and reading the part cut off would stop the program.
-    if (! wave.IsReadable())
-    {
-        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                        "This sample can no longer be played: the instrument file it was read from "
-                                        "was cut short by another program.");
-        return;
-    }
-    auditionSource = new CCompressedAudioSource (waveIndex, wave);
-    // JUCE's read-ahead thread rests 100 ms whenever the buffer needs no refill, so the
-    // buffer must outlast that rest: 2048 frames (46 ms) would run dry and play gaps of
-    // silence. 32768 frames, as for files, hold a third of a second even at 96 kHz.
-    transport.setSource (auditionSource, kReadAheadFrames, &readAheadThread, (double) wave.sampleRate);
+    loadCompressedDataIntoTransport (waveIndex);
+    restartPlayback();
 }
 
 void MainComponent::restartPlayback()
@@ -399,7 +268,7 @@ void MainComponent::handlePlayButton()
     if (playButton->getToggleState())
     {
         if (hasPanels && currentArticulation != nullptr)
-            setTransportGain (audioDevices, transport, currentArticulation->velocityFactor * (float) volumeSlider->getValue());
+            setTransportGain (currentArticulation->velocityFactor * (float) volumeSlider->getValue());
         // Lets the audio thread take the new gain before the first frame, so the sound
         // starts at its level instead of ramping up from the old one.
         juce::Thread::sleep (40);
@@ -415,7 +284,7 @@ void MainComponent::handlePlayButton()
 
     if (! transport.isPlaying())
         return;
-    setTransportGain (audioDevices, transport, (float) volumeSlider->getValue());
+    setTransportGain ((float) volumeSlider->getValue());
     if (hasPanels && currentArticulation != nullptr)
         currentArticulation->velocityFactor = 1.0f;
     transport.stop();
@@ -443,7 +312,7 @@ void MainComponent::timerCallback()
 
 void MainComponent::sliderValueChanged (juce::Slider* slider)
 {
-    if (slider != volumeSlider)
+    if (slider != volumeSlider.get())
         return;
 
     if (juce::ModifierKeys::getCurrentModifiers().isAltDown())
@@ -454,73 +323,8 @@ void MainComponent::sliderValueChanged (juce::Slider* slider)
     if (v != 0.0)
         text = juce::String ((int) (20.0 * std::log10 (v))) + "dB";
     gainLabel->setText (text, juce::dontSendNotification);
-    setTransportGain (audioDevices, transport, (float) v);
+    setTransportGain ((float) v);
     player.setGain ((float) v);
-}
-
-//==============================================================================
-// Audio device
-
-void MainComponent::applyDeviceSampleRate()
-{
-    const double rate = audioDevices.getAudioDeviceSetup().sampleRate;
-    // No device could be opened: the model keeps the rate it has, and works without sound.
-    if (! (rate > 0.0) || audioDevices.getCurrentAudioDevice() == nullptr)
-        return;
-
-    midiCollector.reset (rate);
-    const auto newRate = (unsigned int) rate;
-    auto& model = *instrumentModel;
-    const auto oldRate = model.wavePool.sampleRate;
-    if (newRate == oldRate || model.wavePool.wavesCount == 0)
-    {
-        model.SetSampleRate (newRate); // nothing to convert: no window, no waiting
-        return;
-    }
-
-    // A large pool takes seconds: converted beside the pool on every core while the window
-    // shows progress and the samples keep sounding; they are swapped in only once all are done.
-    CPoolConversion::Progress progress;
-    CPoolConversion conversion;
-    UserDialogs::get().runLongTask ("Converting the samples to " + juce::String (newRate) + " Hz",
-                                    [&] (UserDialogs::LongTask& task) {
-        // The conversion counts frames; the progress window reads a fraction.
-        std::atomic<bool> prepared { false };
-        std::thread progressCopy ([&] {
-            for (; ! prepared; juce::Thread::sleep (20))
-                task.progress = progress.fraction();
-        });
-        conversion = model.PrepareSampleRate (newRate, 0, progress, task.cancelled);
-        prepared = true;
-        progressCopy.join();
-        return conversion.ready();
-    });
-
-    if (conversion.ready())
-    {
-        stopAudition();
-        if (model.CommitSampleRate (conversion))
-            return;
-    }
-    if (! conversion.cancelled)
-    {
-        const auto why = conversion.error.empty() ? juce::String() : "\n\n" + juce::String::fromUTF8 (conversion.error.c_str());
-        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                        "The samples could not be converted to " + juce::String (newRate) + " Hz."
-                                            + why);
-    }
-
-    // The samples stay as they were; so should the device, or they would sound at the wrong pitch.
-    auto setup = audioDevices.getAudioDeviceSetup();
-    setup.sampleRate = oldRate;
-    audioDevices.setAudioDeviceSetup (setup, true);
-    const double restored = audioDevices.getAudioDeviceSetup().sampleRate;
-    midiCollector.reset (restored > 0.0 ? restored : rate);
-    if (audioDevices.getCurrentAudioDevice() == nullptr || (unsigned int) restored != oldRate)
-        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                        "The samples stay at " + juce::String (oldRate) + " Hz, but the audio device "
-                                            "could not return to that rate: they will sound at the wrong pitch "
-                                            "until the device runs at " + juce::String (oldRate) + " Hz again.");
 }
 
 //==============================================================================
@@ -528,43 +332,34 @@ void MainComponent::applyDeviceSampleRate()
 
 void MainComponent::buttonClicked (juce::Button* button)
 {
-    if (button == quitButton)
+    if (button == quitButton.get())
         requestQuit();
-    else if (button == newArticulationButton)
+    else if (button == newArticulationButton.get())
         addArticulation();
-    else if (button == deleteArticulationButton)
+    else if (button == deleteArticulationButton.get())
         deleteSelectedArticulation();
-    else if (button == audioSetupButton)
+    else if (button == audioSetupButton.get())
     {
         audioSetupPage->setSize (500, 330); // room for the MIDI inputs' list
         UserDialogs::get().showModalDialog ("Audio Settings", *audioSetupPage, this, juce::Colours::azure);
-        applyDeviceSampleRate();
-
-        auto* file = settingsFile();
-        if (file == nullptr)
-            return;
-        if (auto state = audioDevices.createStateXml())
-            file->setValue ("audioDeviceState", state.get());
-        else
-            file->setValue ("audioDeviceState", juce::String());
-        file->saveIfNeeded();
-        settings.closeFiles();
+        deviceHandling.applyDeviceSampleRate();
+        deviceHandling.saveDeviceState();
     }
-    else if (button == selectDirectoryButton)
+    else if (button == selectDirectoryButton.get())
         selectDirectory();
-    else if (button == playOnSelectToggle)
+    else if (button == playOnSelectToggle.get())
         return;
-    else if (button == playButton)
+    else if (button == playButton.get())
         handlePlayButton();
-    else if (button == saveInstrumentButton)
+    else if (button == saveInstrumentButton.get())
         saveInstrument();
-    else if (button == openInstrumentButton)
+    else if (button == openInstrumentButton.get())
         openInstrument();
-    else if (button == newInstrumentButton)
+    else if (button == newInstrumentButton.get())
         newInstrument();
-    else if (button == moveUpButton)
+    else if (button == moveUpButton.get())
         moveSelectedArticulation (-1);
-    else if (button == moveDownButton)
+    else if (button == moveDownButton.get())
         moveSelectedArticulation (1);
 }
 
@@ -749,9 +544,9 @@ bool MainComponent::openInstrumentFile (const juce::File& file)
 
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == articulationList)
+    if (source == articulationList.get())
         articulationSelectionChanged();
-    else if (source == fileBrowser)
+    else if (source == fileBrowser.get())
         fileBrowserAnnounced();
 }
 
@@ -986,7 +781,7 @@ void MainComponent::updatePlayerProgram()
     player.setProgram (PlayerProgram::fromArticulation (articulation, instrumentModel->wavePool));
 }
 
-void MainComponent::nextBlock (juce::MidiBuffer& block, int numSamples)
+void MainComponent::auditionStopped()
 {
-    midiCollector.removeNextBlockOfMessages (block, numSamples);
+    schedulePlayerProgram();
 }

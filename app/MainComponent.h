@@ -1,13 +1,16 @@
 #pragma once
 
+#include "ArticulationHost.h"
+#include "ArticulationNames.h"
 #include "AudioDemoSetupPage.h"
+#include "AuditionChain.h"
+#include "DeviceHandling.h"
 #include "EditHistory.h"
-#include "InstrumentData.h"
-#include "InstrumentPlayer.h"
-#include "PlayerMidiFeed.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
+
+#include <memory>
 
 class Articulation;
 class ArtListBox;
@@ -15,9 +18,10 @@ class FileBrowser;
 class Instrument;
 
 /**
-    The window's content. Owns, for the program's whole life, the audio device manager and
-    the audition chain, the instrument model with its sample pool, the file browser, the
-    articulation list, the stack of articulation panels and the audio settings page.
+    The window's content: its layout and its commands. Owns, for the program's whole life,
+    the sound (the model, the device and the audition chain: AuditionChain, a base so that
+    they go after the controls), the file browser, the articulation list, the stack of
+    articulation panels and the audio settings page.
 */
 class MainComponent : public juce::Component,
                       public juce::DragAndDropContainer,
@@ -25,7 +29,8 @@ class MainComponent : public juce::Component,
                       public juce::Timer,
                       public juce::Button::Listener,
                       public juce::Slider::Listener,
-                      private PlayerMidiFeed
+                      public ArticulationHost,
+                      public AuditionChain
 {
 public:
     MainComponent();
@@ -40,14 +45,15 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) override;
 
-    // Audition (the player runs on the audio thread; everything here on the message thread)
-    void loadFileIntoTransport (const juce::File& file);
-    void loadCompressedDataIntoTransport (int waveIndex);
-    /** Stops the audition and deletes its source, so that no thread reads a pool sample;
-        run before the model's samples are reset, converted or replaced. */
-    void stopAudition();
+    // Audition (the chain itself is AuditionChain's)
     /** Switches "PLAY" off and on again, which restarts the current audition from its start. */
     void restartPlayback();
+
+    // What the panels and cells reach through ArticulationHost
+    juce::Point<int> hostSize() const override { return { getWidth(), getHeight() }; }
+    CInstrument* editedInstrument() override { return instrumentModel.get(); }
+    /** A cell's click: the sample into the chain, then "PLAY" off and on again. */
+    void auditionWave (int waveIndex) override;
 
     // Transfer between the panels and the model
     bool PrepareInstrumentForSave();
@@ -62,50 +68,39 @@ public:
     bool undoEdit();
     bool redoEdit();
 
-    /** Hands the device's rate to the model, converting pooled samples when it changed.
-        A rate of 0 (no device could be opened) keeps the model's rate. */
-    void applyDeviceSampleRate();
     juce::PropertiesFile* settingsFile();
     /** Where and how the settings file is kept: its name, folder, format and save delay. */
     static juce::PropertiesFile::Options settingsOptions();
 
     juce::ApplicationProperties settings;
-    /** Decodes the audition source ahead of the audio thread. */
-    juce::TimeSliceThread readAheadThread { "Audition read-ahead" };
-    juce::AudioDeviceManager audioDevices;
-    juce::AudioSourcePlayer sourcePlayer;
-    juce::AudioTransportSource transport;
-    /** Plays the current articulation from MIDI inputs and the on-screen keyboard. */
-    InstrumentPlayer player;
-    /** Notes from the MIDI inputs enabled in the audio settings, for the player. */
-    juce::MidiMessageCollector midiCollector;
-    /** The audition and the player, into the one device output. */
-    juce::MixerAudioSource mixer;
+    /** Opens, changes and remembers the audio device. */
+    DeviceHandling deviceHandling { *this, settings };
     juce::MidiKeyboardComponent keyboard { player.getKeyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard };
-    juce::PositionableAudioSource* auditionSource = nullptr;
     Articulation* currentArticulation = nullptr;
-    Instrument* articulationStack = nullptr;
-    CInstrument* instrumentModel = nullptr;
-    AudioDemoSetupPage* audioSetupPage = nullptr;
-    juce::TextButton* quitButton = nullptr;
-    juce::TextButton* newArticulationButton = nullptr;
-    juce::TextButton* deleteArticulationButton = nullptr;
-    juce::TextButton* audioSetupButton = nullptr;
-    juce::TextButton* selectDirectoryButton = nullptr;
-    juce::Slider* volumeSlider = nullptr;
-    juce::Label* volumeLabel = nullptr;
-    juce::Label* articulationLabel = nullptr;
-    juce::Label* playOnSelectLabel = nullptr;
-    juce::ToggleButton* playOnSelectToggle = nullptr;
-    juce::TextButton* playButton = nullptr;
-    ArtListBox* articulationList = nullptr;
-    FileBrowser* fileBrowser = nullptr;
-    juce::ArrowButton* moveUpButton = nullptr;
-    juce::ArrowButton* moveDownButton = nullptr;
-    juce::Label* gainLabel = nullptr;
-    juce::TextButton* saveInstrumentButton = nullptr;
-    juce::TextButton* openInstrumentButton = nullptr;
-    juce::TextButton* newInstrumentButton = nullptr;
+    std::unique_ptr<AudioDemoSetupPage> audioSetupPage;
+    std::unique_ptr<juce::TextButton> quitButton;
+    std::unique_ptr<juce::TextButton> newArticulationButton;
+    std::unique_ptr<juce::TextButton> deleteArticulationButton;
+    std::unique_ptr<juce::TextButton> audioSetupButton;
+    std::unique_ptr<juce::TextButton> selectDirectoryButton;
+    std::unique_ptr<juce::Slider> volumeSlider;
+    std::unique_ptr<juce::Label> volumeLabel;
+    std::unique_ptr<juce::Label> articulationLabel;
+    std::unique_ptr<juce::Label> playOnSelectLabel;
+    std::unique_ptr<juce::ToggleButton> playOnSelectToggle;
+    std::unique_ptr<juce::TextButton> playButton;
+    std::unique_ptr<ArtListBox> articulationList;
+    std::unique_ptr<FileBrowser> fileBrowser;
+    std::unique_ptr<juce::ArrowButton> moveUpButton;
+    std::unique_ptr<juce::ArrowButton> moveDownButton;
+    std::unique_ptr<juce::Label> gainLabel;
+    std::unique_ptr<juce::TextButton> saveInstrumentButton;
+    std::unique_ptr<juce::TextButton> openInstrumentButton;
+    std::unique_ptr<juce::TextButton> newInstrumentButton;
+    /** The panels; they go before the controls they might refer to (declared after them). */
+    std::unique_ptr<Instrument> articulationStack;
+    /** The list's view of articulationStack. */
+    std::unique_ptr<ArticulationNames> articulationNames;
     juce::String browserBasePath { "/" };
     EditHistory history;
     /** Windows on the desktop at the last tick; see timerCallback. */
@@ -131,7 +126,7 @@ private:
     /** The player follows the current articulation as it is now (soon after an edit). */
     void schedulePlayerProgram();
     void updatePlayerProgram();
-    void nextBlock (juce::MidiBuffer& block, int numSamples) override;
+    void auditionStopped() override;
     bool playerProgramPending = false;
     /** Asks, then deletes the articulation selected in the list. */
     void confirmDeleteSelectedArticulation();

@@ -7,8 +7,9 @@
 #include "InstrumentData.h"
 #include "InstrumentTransfer.h"
 #include "MainComponent.h"
-#include "TestAudioFiles.h"
+#include "ScopedProgramFiles.h"
 #include "SilentDialogs.h"
+#include "TestAudioFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,6 @@ struct TransferSetup
         presets.getFile().replaceWithText (
             "<RVG><PRESET name=\"Medium\" value_maxVelo_min=\"0.3\" value_maxVelo_max=\"1.0\""
             " value_minVelo_min=\"0.3\" value_minVelo_max=\"0.5\"/></RVG>");
-        Articulation::setPresetFileForTesting (presets.getFile());
 
         // 1 000 articulations of four layers with two cells each, over four short samples.
         auto sample = folder.file ("hit.wav");
@@ -59,13 +59,13 @@ struct TransferSetup
 
     ~TransferSetup()
     {
-        Articulation::setPresetFileForTesting ({});
         UserDialogs::install (nullptr);
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
     SilentDialogs dialogs;
     juce::TemporaryFile presets { ".xml" };
+    ScopedProgramFiles files { presets.getFile() };
     TestAudioFiles::TempFolder folder;
     juce::File file;
     std::unique_ptr<MainComponent> mainComponent;
@@ -90,8 +90,8 @@ void Open1000Articulations (benchmark::State& state)
         juce::String reason;
         if (! InstrumentTransfer::fitsEditor (loaded, reason))
             state.SkipWithError (reason.toRawUTF8());
-        loaded.MoveContentTo (*s.main().instrumentModel);
-        s.main().fillDataFromInstrument (*s.main().instrumentModel);
+        loaded.MoveContentTo (*s.main().instrumentModel.get());
+        s.main().fillDataFromInstrument (*s.main().instrumentModel.get());
         benchmark::DoNotOptimize (s.main().articulationStack->panels.size());
     }
     state.counters["articulations"] = (double) s.main().articulationStack->panels.size();
@@ -155,7 +155,7 @@ void OpenHundredMegabytesThroughTheWindow (benchmark::State& state)
     for (auto _ : state)
     {
         showOneArticulation();
-        s.main().buttonClicked (s.main().openInstrumentButton);
+        s.main().buttonClicked (s.main().openInstrumentButton.get());
         if (s.main().articulationStack->panels.size() != 40)
             state.SkipWithError ("the instrument did not open");
     }
@@ -211,8 +211,8 @@ void IdleWith1000Articulations (benchmark::State& state)
     auto& s = setup();
     CInstrument loaded (44100);
     loaded.LoadCompressedInstrument (s.file.getFullPathName().toRawUTF8());
-    loaded.MoveContentTo (*s.main().instrumentModel);
-    s.main().fillDataFromInstrument (*s.main().instrumentModel);
+    loaded.MoveContentTo (*s.main().instrumentModel.get());
+    s.main().fillDataFromInstrument (*s.main().instrumentModel.get());
     double share = 0.0;
     for (auto _ : state)
         share = idleCoreShare();

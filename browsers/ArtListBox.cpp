@@ -1,7 +1,5 @@
 #include "ArtListBox.h"
 
-#include "Instrument.h"
-
 namespace
 {
 const juce::Colour listBackground = juce::Colours::white.withAlpha (0.9f);
@@ -13,9 +11,9 @@ ArtListBox::ArtListBox (juce::ChangeListener* listener) : juce::ListBox ("d+d so
     if (changeListener != nullptr)
         addChangeListener (changeListener);
 
-    renameLabel = new juce::Label ("Label", "Label");
+    renameLabel = std::make_unique<juce::Label> ("Label", "Label");
     renameLabel->addListener (this);
-    addAndMakeVisible (renameLabel);
+    addAndMakeVisible (*renameLabel);
 
     // The list shows the frame behind it through its background, so it is not opaque.
     setColour (juce::ListBox::backgroundColourId, listBackground);
@@ -25,8 +23,7 @@ ArtListBox::~ArtListBox()
 {
     if (changeListener != nullptr)
         removeChangeListener (changeListener);
-    delete renameLabel;
-    renameLabel = nullptr;
+    renameLabel.reset();
     // The model part of this object goes before the list box part.
     setModel (nullptr);
 }
@@ -35,8 +32,8 @@ juce::String ArtListBox::nameOfRow (int row) const
 {
     if (instrument == nullptr)
         return {};
-    if (const auto* panel = instrument->panels[row])
-        return panel->articulationName;
+    if (const auto* panel = instrument->panelAt (row))
+        return instrument->nameOf (*panel);
     return {};
 }
 
@@ -47,7 +44,7 @@ juce::String ArtListBox::getNameForRow (int row)
 
 int ArtListBox::getNumRows()
 {
-    return instrument != nullptr ? instrument->panels.size() : 0;
+    return instrument != nullptr ? instrument->size() : 0;
 }
 
 void ArtListBox::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
@@ -74,7 +71,7 @@ void ArtListBox::selectedRowsChanged (int lastRowSelected)
 
 void ArtListBox::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
 {
-    if (instrument == nullptr || ! juce::isPositiveAndBelow (row, instrument->panels.size()))
+    if (instrument == nullptr || ! juce::isPositiveAndBelow (row, instrument->size()))
         return;
 
     renameLabel->setText (nameOfRow (row), juce::dontSendNotification);
@@ -82,14 +79,14 @@ void ArtListBox::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
     renameLabel->setVisible (true);
     renameLabel->toFront (false);
     renamingRow = row;
-    renamingPanel = instrument->panels[row];
+    renamingPanel = instrument->panelAt (row);
     renameLabel->showEditor();
     repaint();
 }
 
 void ArtListBox::labelTextChanged (juce::Label* label)
 {
-    if (label != renameLabel)
+    if (label != renameLabel.get())
         return;
 
     renameLabel->hideEditor (true);
@@ -99,14 +96,10 @@ void ArtListBox::labelTextChanged (juce::Label* label)
     // Taken as typed: empty names and duplicates are the user's choice.
     if (instrument == nullptr || renamingPanel == nullptr)
         return;
-    const int index = instrument->panels.indexOf (dynamic_cast<Articulation*> (renamingPanel.getComponent()));
-    if (index < 0)
+    auto& panel = *renamingPanel.getComponent();
+    if (instrument->nameOf (panel) == renameLabel->getText())
         return;
-    auto* panel = instrument->panels.getUnchecked (index);
-    if (panel->articulationName == renameLabel->getText())
-        return;
-    panel->articulationName = renameLabel->getText();
-    panel->nameEdited();
+    instrument->rename (panel, renameLabel->getText());
 }
 
 void ArtListBox::deleteKeyPressed (int)

@@ -4,8 +4,6 @@
 
 #include <functional>
 
-class Instrument;
-
 /** The list of articulation names; selecting a row brings its panel to the front,
     double-clicking renames it in place. */
 class ArtListBox : public juce::ListBox,
@@ -14,6 +12,21 @@ class ArtListBox : public juce::ListBox,
                    public juce::Label::Listener
 {
 public:
+    /** The articulations the list shows, in order. The window hands the list its stack of
+        panels through this, so the list needs nothing of the editor. */
+    class Articulations
+    {
+    public:
+        virtual ~Articulations() = default;
+        virtual int size() const = 0;
+        /** The panel of `row`, or none out of range: a rename follows its panel. */
+        virtual juce::Component* panelAt (int row) const = 0;
+        virtual juce::String nameOf (const juce::Component& panel) const = 0;
+        /** Gives `panel` the name as typed (empty names and duplicates are the user's choice),
+            as an edit of the panel. */
+        virtual void rename (juce::Component& panel, const juce::String& name) = 0;
+    };
+
     explicit ArtListBox (juce::ChangeListener* listener);
     ~ArtListBox() override;
 
@@ -31,9 +44,9 @@ public:
     void mouseDown (const juce::MouseEvent&) override {}
     void mouseUp (const juce::MouseEvent&) override {}
 
-    Instrument* instrument = nullptr;
+    Articulations* instrument = nullptr;
     juce::ChangeListener* changeListener = nullptr;
-    juce::Label* renameLabel = nullptr;
+    std::unique_ptr<juce::Label> renameLabel;
     int renamingRow = -1;
     std::function<void()> onDeleteKey;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SampleFileSource.h"
 #include "ScrollBar_LookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,7 +14,8 @@
 class FileBrowser : public juce::ListBox,
                     public juce::ListBoxModel,
                     public juce::ChangeBroadcaster,
-                    public juce::Timer
+                    public juce::Timer,
+                    public SampleFileSource
 {
 public:
     FileBrowser();

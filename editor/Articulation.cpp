@@ -1,7 +1,9 @@
 #include "Articulation.h"
 
+#include "ArticulationHost.h"
 #include "LayerMath.h"
-#include "MainComponent.h"
+#include "MakeLabel.h"
+#include "ProgramFiles.h"
 #include "RvgPresetFile.h"
 #include "UserDialogs.h"
 
@@ -22,26 +24,26 @@ constexpr int maxPanelExtent = 25400;
 constexpr int gridTop = 55;
 constexpr float maxVelocity = 127.0f;
 
-juce::File& presetFileOverride()
-{
-    static juce::File file;
-    return file;
-}
-
 /** The preset file's parsed form, shared by every panel and read again only when the file
-    changes: an open of a thousand articulations once parsed it a thousand times. */
-struct PresetCache
+    changes: an open of a thousand articulations once parsed it a thousand times. It goes when
+    JUCE shuts down: as a static it outlived JUCE's leak counters, which then reported its
+    elements as leaked at every exit. */
+struct PresetCache : juce::DeletedAtShutdown
 {
+    ~PresetCache() override { instance = nullptr; }
+
     juce::File file;
     juce::Time modified;
     juce::int64 size = -1;
     std::unique_ptr<juce::XmlElement> root;
+    static inline PresetCache* instance = nullptr;
 };
 
 PresetCache& presetCache()
 {
-    static PresetCache cache;
-    return cache;
+    if (PresetCache::instance == nullptr)
+        PresetCache::instance = new PresetCache();
+    return *PresetCache::instance;
 }
 
 /** Nesting depth of Articulation::PresetWarningOnce, and whether one has warned. */
@@ -58,30 +60,10 @@ int limitExtent (int lower, int upper, int value)
     return value;
 }
 
-juce::Label* makeLabel (juce::Component& parent, const juce::String& text, const juce::Font& font,
-                        bool transparentBackground)
+std::unique_ptr<juce::ToggleButton> makeToggle (juce::Component& parent, juce::Button::Listener* listener)
 {
-    auto* label = new juce::Label ("new label", text);
-    parent.addAndMakeVisible (label);
-    label->setFont (font);
-    label->setJustificationType (juce::Justification::centredLeft);
-    label->setEditable (false, false, false);
-    // JUCE's default 5 px side borders squeezed the captions in their boxes.
-    label->setBorderSize (juce::BorderSize<int> (1, 1, 1, 1));
-    if (transparentBackground)
-    {
-        label->setColour (juce::Label::backgroundColourId, juce::Colour (0x00ffffff));
-        label->setColour (juce::Label::textColourId, juce::Colours::black);
-    }
-    label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
-    label->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
-    return label;
-}
-
-juce::ToggleButton* makeToggle (juce::Component& parent, juce::Button::Listener* listener)
-{
-    auto* toggle = new juce::ToggleButton ("new toggle button");
-    parent.addAndMakeVisible (toggle);
+    auto toggle = std::make_unique<juce::ToggleButton> ("new toggle button");
+    parent.addAndMakeVisible (*toggle);
     toggle->setButtonText (juce::String());
     toggle->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
                                | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);
@@ -89,40 +71,35 @@ juce::ToggleButton* makeToggle (juce::Component& parent, juce::Button::Listener*
     return toggle;
 }
 
-ScrollBoxSlider* makeBox (juce::Component& parent, juce::ChangeListener* listener)
+std::unique_ptr<ScrollBoxSlider> makeBox (juce::Component& parent, juce::ChangeListener* listener)
 {
-    auto* box = new ScrollBoxSlider (listener);
-    parent.addAndMakeVisible (box);
+    auto box = std::make_unique<ScrollBoxSlider> (listener);
+    parent.addAndMakeVisible (*box);
     box->setName ("new component");
     return box;
 }
 
-template <typename ComponentType>
-void deleteAndClear (ComponentType*& component)
-{
-    delete component;
-    component = nullptr;
-}
 } // namespace
 
-Articulation::Articulation (MainComponent* main) : mainComponent (main)
+Articulation::Articulation (ArticulationHost* main) : mainComponent (main)
 {
     const juce::Font plain (12.0f, juce::Font::plain);
+    const juce::Colour kTransparent (0x00ffffff);
 
-    velocityLabel = makeLabel (*this, "Velocity", juce::Font (12.0f, juce::Font::bold), false);
-    playOnClickLabel = makeLabel (*this, "Play on click", plain, true);
+    velocityLabel = makeLabel (*this, "Velocity", juce::Font (12.0f, juce::Font::bold), std::nullopt);
+    playOnClickLabel = makeLabel (*this, "Play on click", plain, kTransparent);
     playOnClickToggle = makeToggle (*this, this);
     playOnClickToggle->setToggleState (true, juce::dontSendNotification);
     rowsBox = makeBox (*this, this);
     columnsBox = makeBox (*this, this);
-    rowsLabel = makeLabel (*this, "ROWS", plain, true);
-    columnsLabel = makeLabel (*this, "COLUMNS", plain, true);
-    useVelocityLabel = makeLabel (*this, "Use velocity", plain, true);
+    rowsLabel = makeLabel (*this, "ROWS", plain, kTransparent);
+    columnsLabel = makeLabel (*this, "COLUMNS", plain, kTransparent);
+    useVelocityLabel = makeLabel (*this, "Use velocity", plain, kTransparent);
     useVelocityToggle = makeToggle (*this, this);
-    presetLabel = makeLabel (*this, "RVG Preset", plain, true);
+    presetLabel = makeLabel (*this, "RVG Preset", plain, kTransparent);
 
-    presetCombo = new juce::ComboBox ("new combo box");
-    addAndMakeVisible (presetCombo);
+    presetCombo = std::make_unique<juce::ComboBox> ("new combo box");
+    addAndMakeVisible (*presetCombo);
     presetCombo->setEditableText (false);
     presetCombo->setLookAndFeel (&captionLook);
     presetCombo->setJustificationType (juce::Justification::centredLeft);
@@ -130,8 +107,8 @@ Articulation::Articulation (MainComponent* main) : mainComponent (main)
     presetCombo->setTextWhenNoChoicesAvailable ("No RVG preset");
     presetCombo->addListener (this);
 
-    autoButton = new juce::TextButton (juce::String(), juce::String());
-    addAndMakeVisible (autoButton);
+    autoButton = std::make_unique<juce::TextButton> (juce::String(), juce::String());
+    addAndMakeVisible (*autoButton);
     autoButton->setButtonText ("Auto");
     autoButton->addListener (this);
     autoButton->setColour (juce::TextButton::buttonColourId, juce::Colour ((juce::uint8) 120, (juce::uint8) 125, (juce::uint8) 153));
@@ -151,23 +128,11 @@ Articulation::Articulation (MainComponent* main) : mainComponent (main)
     loadPresets();
     presetCombo->setText (presetName, juce::dontSendNotification);
 
-    buttonClicked (autoButton);
+    buttonClicked (autoButton.get());
 }
 
 Articulation::~Articulation()
 {
-    deleteAndClear (velocityLabel);
-    deleteAndClear (playOnClickLabel);
-    deleteAndClear (playOnClickToggle);
-    deleteAndClear (rowsBox);
-    deleteAndClear (columnsBox);
-    deleteAndClear (rowsLabel);
-    deleteAndClear (columnsLabel);
-    deleteAndClear (useVelocityLabel);
-    deleteAndClear (useVelocityToggle);
-    deleteAndClear (presetLabel);
-    deleteAndClear (presetCombo);
-    deleteAndClear (autoButton);
     presetRoot.reset();
     rows.clear();
     velocityBoxes.clear();
@@ -293,8 +258,8 @@ void Articulation::resizeGrid (int newRows, int newColumns)
     int hostHeight = defaultHostHeight;
     if (mainComponent != nullptr)
     {
-        hostWidth = mainComponent->getWidth();
-        hostHeight = mainComponent->getHeight();
+        hostWidth = mainComponent->hostSize().x;
+        hostHeight = mainComponent->hostSize().y;
     }
     setSize (limitExtent (hostWidth - viewportWidthMargin, maxPanelExtent, (cellWidth + 10) * newColumns + 240),
              limitExtent (hostHeight - viewportHeightMargin, maxPanelExtent, (rowHeight + 10) * newRows + 150));
@@ -372,7 +337,7 @@ void Articulation::updateAllRowsPositions (bool animate)
 void Articulation::changeListenerCallback (juce::ChangeBroadcaster* changedObject)
 {
     // Box messages arrive late and may stand for several changes: read the current values.
-    if (changedObject == rowsBox || changedObject == columnsBox)
+    if (changedObject == rowsBox.get() || changedObject == columnsBox.get())
     {
         if ((int) rowsBox->value != numRows)
             layersEdited();
@@ -388,7 +353,7 @@ void Articulation::changeListenerCallback (juce::ChangeBroadcaster* changedObjec
 void Articulation::buttonClicked (juce::Button* button)
 {
     // The toggles are read when a cell is clicked.
-    if (button != autoButton)
+    if (button != autoButton.get())
         return;
 
     const int n = velocityBoxes.size();
@@ -535,23 +500,7 @@ void Articulation::fillCell (int row, int column, juce::String text, int waveInd
 
 juce::File Articulation::getPresetFile()
 {
-    if (presetFileOverride() != juce::File())
-        return presetFileOverride();
-
-#if JUCE_LINUX
-    // There JUCE builds the application file from the start-up path, resolved against the
-    // current working folder, which the file browser changes; the running program's own
-    // path does not move.
-    const auto application = juce::File::getSpecialLocation (juce::File::hostApplicationPath);
-#else
-    const auto application = juce::File::getSpecialLocation (juce::File::currentApplicationFile);
-#endif
-    return application.getParentDirectory().getChildFile ("RVG_Ini.xml");
-}
-
-void Articulation::setPresetFileForTesting (const juce::File& file)
-{
-    presetFileOverride() = file;
+    return ProgramFiles::get().presetFile();
 }
 
 Articulation::PresetWarningOnce::PresetWarningOnce()
@@ -608,7 +557,7 @@ void Articulation::loadPresets()
 
 void Articulation::comboBoxChanged (juce::ComboBox* box)
 {
-    if (box != presetCombo)
+    if (box != presetCombo.get())
         return;
 
     const int id = presetCombo->getSelectedId();

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-class MainComponent;
+class ArticulationHost;
 
 /**
     The editor of one articulation: controls at the top, and the grid of velocity layers
@@ -25,7 +25,7 @@ public:
     static constexpr int kMaxRows = 127;
     static constexpr int kMaxColumns = 127;
 
-    explicit Articulation (MainComponent* mainComponent);
+    explicit Articulation (ArticulationHost* mainComponent);
     ~Articulation() override;
 
     void mouseDown (const juce::MouseEvent&) override {}
@@ -64,10 +64,9 @@ public:
     /** Called after every edit above (and a preset choice), for the undo history. */
     std::function<void()> onEdit;
 
-    /** The preset file that new panels read: "RVG_Ini.xml" in the folder holding the application. */
+    /** The preset file that new panels read: "RVG_Ini.xml" in the folder holding the
+        application, or what the installed ProgramFiles answers. */
     static juce::File getPresetFile();
-    /** For tests: new panels read `file` instead; an empty File restores the default place. */
-    static void setPresetFileForTesting (const juce::File& file);
 
     /** While one exists, the panels built meanwhile (an open of many articulations) tell the
         user about a missing preset file at most once. */
@@ -79,7 +78,7 @@ public:
         PresetWarningOnce& operator= (const PresetWarningOnce&) = delete;
     };
 
-    MainComponent* mainComponent = nullptr;
+    ArticulationHost* mainComponent = nullptr;
     juce::OwnedArray<ScrollBoxSlider> velocityBoxes;
     juce::OwnedArray<SampleRow> rows;
     juce::String articulationName { "Articulation " };
@@ -108,21 +107,21 @@ public:
     juce::String presetName;
     std::unique_ptr<juce::XmlElement> presetRoot;
     juce::ComponentAnimator animator;
-    /** Outlives the controls that use it (they are deleted in the destructor's body). */
+    /** Outlives the controls that use it (declared after it, they go before it). */
     CaptionLookAndFeel captionLook;
 
-    juce::Label* velocityLabel = nullptr;
-    juce::Label* playOnClickLabel = nullptr;
-    juce::ToggleButton* playOnClickToggle = nullptr;
-    ScrollBoxSlider* rowsBox = nullptr;
-    ScrollBoxSlider* columnsBox = nullptr;
-    juce::Label* rowsLabel = nullptr;
-    juce::Label* columnsLabel = nullptr;
-    juce::Label* useVelocityLabel = nullptr;
-    juce::ToggleButton* useVelocityToggle = nullptr;
-    juce::Label* presetLabel = nullptr;
-    juce::ComboBox* presetCombo = nullptr;
-    juce::TextButton* autoButton = nullptr;
+    std::unique_ptr<juce::Label> velocityLabel;
+    std::unique_ptr<juce::Label> playOnClickLabel;
+    std::unique_ptr<juce::ToggleButton> playOnClickToggle;
+    std::unique_ptr<ScrollBoxSlider> rowsBox;
+    std::unique_ptr<ScrollBoxSlider> columnsBox;
+    std::unique_ptr<juce::Label> rowsLabel;
+    std::unique_ptr<juce::Label> columnsLabel;
+    std::unique_ptr<juce::Label> useVelocityLabel;
+    std::unique_ptr<juce::ToggleButton> useVelocityToggle;
+    std::unique_ptr<juce::Label> presetLabel;
+    std::unique_ptr<juce::ComboBox> presetCombo;
+    std::unique_ptr<juce::TextButton> autoButton;
 
 private:
     void loadPresets();

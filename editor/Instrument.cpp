@@ -1,6 +1,6 @@
 #include "Instrument.h"
 
-#include "MainComponent.h"
+#include "ArticulationHost.h"
 
 Instrument::~Instrument()
 {
@@ -14,7 +14,7 @@ void Instrument::addArticulation (juce::Component* h)
         return;
 
     host = h;
-    auto* panel = panels.add (new Articulation (dynamic_cast<MainComponent*> (h)));
+    auto* panel = panels.add (new Articulation (dynamic_cast<ArticulationHost*> (h)));
     panel->onEdit = onPanelEdit;
     auto* viewport = viewports.add (new juce::Viewport (juce::String()));
     // The stack owns its panels; the viewport only shows one.

@@ -1,9 +1,9 @@
 #include "SampleCell.h"
 
 #include "Articulation.h"
-#include "FileBrowser.h"
 #include "InstrumentData.h"
-#include "MainComponent.h"
+#include "ArticulationHost.h"
+#include "SampleFileSource.h"
 #include "UserDialogs.h"
 #include "WaveLevel.h"
 
@@ -24,7 +24,7 @@ CInstrument* SampleCell::instrument() const
 {
     if (owner == nullptr || owner->mainComponent == nullptr)
         return nullptr;
-    return owner->mainComponent->instrumentModel;
+    return owner->mainComponent->editedInstrument();
 }
 
 //==============================================================================
@@ -121,10 +121,7 @@ void SampleCell::mouseDown (const juce::MouseEvent& e)
 
         auto* main = owner->mainComponent;
         if (waveIndex != -1 && main != nullptr)
-        {
-            main->loadCompressedDataIntoTransport (waveIndex);
-            main->restartPlayback();
-        }
+            main->auditionWave (waveIndex);
     }
 
     if (owner != nullptr)
@@ -200,7 +197,7 @@ void SampleCell::itemDropped (const SourceDetails& details)
         if (owner != nullptr)
             owner->fillCells (slotNumber, description, w);
     }
-    else if (dynamic_cast<FileBrowser*> (source) != nullptr)
+    else if (dynamic_cast<SampleFileSource*> (source) != nullptr)
     {
         if (owner != nullptr)
             owner->fillCells (slotNumber, description, -1);

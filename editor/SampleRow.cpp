@@ -1,8 +1,7 @@
 #include "SampleRow.h"
 
 #include "Articulation.h"
-
-std::function<int (const juce::PopupMenu&)> SampleRow::rowMenuChooser;
+#include "UserDialogs.h"
 
 namespace
 {
@@ -14,13 +13,6 @@ constexpr int kCellWidth = 140;
 constexpr int kCellHeight = 40;
 /** The panel's row margin, for a row painted without a panel. */
 constexpr int kDefaultRowMargin = 10;
-
-int showRowMenu (juce::PopupMenu& menu)
-{
-    if (SampleRow::rowMenuChooser)
-        return SampleRow::rowMenuChooser (menu);
-    return menu.show();
-}
 } // namespace
 
 SampleRow::SampleRow (Articulation* o)
@@ -58,7 +50,7 @@ void SampleRow::mouseDown (const juce::MouseEvent& e)
     menu.addItem (kDeleteRowItem, TRANS ("Delete Row"));
     const int index = rowIndex;
     auto* panel = owner;
-    const int chosen = showRowMenu (menu);
+    const int chosen = UserDialogs::get().showPopupMenu (menu);
     if (panel == nullptr)
         return;
 

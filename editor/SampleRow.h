@@ -43,11 +43,6 @@ public:
     static constexpr int kInsertRowItem = 1;
     static constexpr int kDeleteRowItem = 2;
 
-    /** Shows the row menu and returns the chosen item id (0 for none). Empty in the program,
-        which then shows the menu at the pointer and blocks until it closes; tests set it to
-        choose an item without a real menu. */
-    static std::function<int (const juce::PopupMenu&)> rowMenuChooser;
-
 private:
     /** Presses left of this x (the handle's tail) only open the menu; presses right of it
         also drag the row. */

@@ -3,7 +3,7 @@
 // pool holds, whose every sample is at the instrument's rate and can be decoded from start
 // to end, and whose tables are no larger than the records that made them allow.
 // Seeds: fuzz/seeds-fuzz_instrument_loader: files the writer produced
-// (tests/core/InstrumentFileSeedsTest.cpp makes them again), and slots-after-layer-ends.kci,
+// (tests/tools/make_loader_seeds.cpp makes them again), and slots-after-layer-ends.kci,
 // 64 kB of one articulation with 2000 empty slots followed by 2000 pairs of a layer end and
 // one empty slot, a shape that once made the model grow with the square of the file.
 //

@@ -5,6 +5,7 @@
 #include "Articulation.h"
 #include "InstrumentData.h"
 #include "InstrumentTransfer.h"
+#include "ScopedProgramFiles.h"
 #include "SilentDialogs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -34,7 +35,6 @@ struct Environment
         presets.getFile().replaceWithText (
             "<RVG><PRESET name=\"Medium\" value_maxVelo_min=\"0.3\" value_maxVelo_max=\"1.0\""
             " value_minVelo_min=\"0.3\" value_minVelo_max=\"0.5\"/></RVG>");
-        Articulation::setPresetFileForTesting (presets.getFile());
         output = juce::File::getSpecialLocation (juce::File::tempDirectory)
                      .getChildFile ("korv-fuzz-transfer-" + juce::String ((int) getpid()) + ".kci");
     }
@@ -42,6 +42,7 @@ struct Environment
     juce::ScopedJuceInitialiser_GUI gui;
     SilentDialogs dialogs;
     juce::TemporaryFile presets { ".xml" };
+    ScopedProgramFiles files { presets.getFile() };
     juce::File output;
 };
 

@@ -60,7 +60,8 @@ run_suite() { # name build-dir cmake-args... -- ctest-args...
 }
 
 run_suite "plain" build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_BUILD_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# Leak detection on: the program's own allocations must all be freed by the end of every test.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite "address+undefined sanitizers" build-asan -DCMAKE_BUILD_TYPE=Debug -DKORV_SANITIZE=address,undefined -DKORV_BUILD_BENCH=OFF -- -LE e2e
 # The audition safety test (tests/audio/*Safety*.cpp) plays pooled samples on the JACK
 # device while the program resets, converts and replaces the pool; ThreadSanitizer stops

@@ -81,10 +81,10 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
         // Opened and closed without a choice: the entry is written, empty, since the device
         // is still JUCE's default rather than one the user chose.
         dialogs.onDialog = [&] (juce::Component& content) {
-            EXPECT_EQ (&content, main.audioSetupPage);
+            EXPECT_EQ (&content, main.audioSetupPage.get());
             EXPECT_EQ (content.getWidth(), 500);
             EXPECT_EQ (content.getHeight(), 330); // with the MIDI inputs' list
-            ASSERT_NE (main.audioSetupPage->selector, nullptr);
+            ASSERT_NE (main.audioSetupPage->selector.get(), nullptr);
             // The selector takes the page less an 8-pixel margin; its height it sets itself
             // to what its rows need.
             const auto bounds = main.audioSetupPage->selector->getBounds();
@@ -103,7 +103,7 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
 
         // Now the user chooses the JACK output in the selector.
         dialogs.onDialog = [&] (juce::Component&) {
-            auto& selector = *main.audioSetupPage->selector;
+            auto& selector = *main.audioSetupPage->selector.get();
             EXPECT_TRUE (pickInComboBox (selector, "ALSA"));
             EXPECT_TRUE (pickInComboBox (selector, "JACK"));
             EXPECT_TRUE (pickInComboBox (selector, "system"));
@@ -159,7 +159,7 @@ TEST (AudioSetup, ARateChangeConvertsEveryPooledSampleOnceAndNoChangeConvertsNot
         const auto file = folder.file (s.name);
         ASSERT_TRUE (TestAudioFiles::write (file, "wav", 44100.0, s.channels, 24, 6000,
                                             TestAudioFiles::sine (523.0, 44100.0, 0.6f)));
-        ASSERT_GE (AudioTest::addToPool (*main.instrumentModel, file), 0);
+        ASSERT_GE (AudioTest::addToPool (*main.instrumentModel.get(), file), 0);
         auto reference = std::make_unique<CWaveData> (file.getFullPathName().toRawUTF8());
         ASSERT_GT (reference->ReplyFramesCount(), 0u);
         reference->ResampleData (44100, 48000);
@@ -227,18 +227,19 @@ TEST (AudioSetup, WithoutAnyDeviceTheModelKeepsItsRateAndTheEditorGoesOnSilently
 
     const auto file = folder.file ("cell.wav");
     ASSERT_TRUE (TestAudioFiles::write (file, "wav", 44100.0, 1, 16, 4000, TestAudioFiles::sine (440.0, 44100.0)));
-    const int index = AudioTest::addToPool (*main.instrumentModel, file);
+    const int index = AudioTest::addToPool (*main.instrumentModel.get(), file);
     ASSERT_GE (index, 0);
     EXPECT_EQ (main.instrumentModel->wavePool.ReplyWaveData ((unsigned long) index)->sampleRate, 44100u);
 
-    // An audition starts and ends without sound and without the player waiting on a device.
-    const double before = juce::Time::getMillisecondCounterHiRes();
+    // An audition starts and ends without sound and without the player waiting on a device:
+    // the transport is never started, so a second click has no audio thread to wait for.
     main.loadCompressedDataIntoTransport (index);
     main.restartPlayback();
     EXPECT_EQ (main.playButton->getButtonText(), "PLAYING");
+    EXPECT_FALSE (main.transport.isPlaying());
     main.loadCompressedDataIntoTransport (index); // a second click stops the first at once
     main.restartPlayback();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 500.0);
+    EXPECT_FALSE (main.transport.isPlaying());
     EXPECT_TRUE (GuiTest::pumpUntil ([&] { return main.playButton->getButtonText() == "PLAY"; }, 1000));
 
     // The dialog, closed with still no device, keeps the rate too.

@@ -85,9 +85,7 @@ bool reopenJackDeviceOn (juce::AudioDeviceManager& manager, const juce::String& 
 
 //==============================================================================
 OutputRecorder::OutputRecorder (MainComponent& m, int capacityFrames)
-    : left ((size_t) capacityFrames), right ((size_t) capacityFrames), main (m),
-      // Device blocks are at least 64 frames here (the dummy servers run 256).
-      blockFirstFrame ((size_t) capacityFrames / 64 + 1), blockTime ((size_t) capacityFrames / 64 + 1)
+    : left ((size_t) capacityFrames), right ((size_t) capacityFrames), main (m)
 {
     main.audioDevices.removeAudioCallback (&main.sourcePlayer);
     main.audioDevices.addAudioCallback (this);
@@ -103,7 +101,6 @@ void OutputRecorder::start()
 {
     const juce::ScopedLock sl (lock);
     written.store (0);
-    blocks.store (0);
     playing.store (0);
     recording = true;
 }
@@ -135,25 +132,7 @@ void OutputRecorder::audioDeviceIOCallbackWithContext (const float* const* input
         left[(size_t) (at + i)] = numOutputs > 0 && outputs[0] != nullptr ? outputs[0][i] : 0.0f;
         right[(size_t) (at + i)] = numOutputs > 1 && outputs[1] != nullptr ? outputs[1][i] : 0.0f;
     }
-    const int block = blocks.load (std::memory_order_relaxed);
-    if (n > 0 && block < (int) blockTime.size())
-    {
-        blockFirstFrame[(size_t) block] = at;
-        blockTime[(size_t) block] = juce::Time::getMillisecondCounterHiRes();
-        blocks.store (block + 1, std::memory_order_release);
-    }
     written.store (at + n, std::memory_order_release);
-}
-
-double OutputRecorder::timeOfFrame (int frame) const
-{
-    if (frame < 0 || frame >= frames())
-        return 0.0;
-    double time = 0.0;
-    const int count = blocks.load (std::memory_order_acquire);
-    for (int b = 0; b < count && blockFirstFrame[(size_t) b] <= frame; ++b)
-        time = blockTime[(size_t) b];
-    return time;
 }
 
 void OutputRecorder::audioDeviceAboutToStart (juce::AudioIODevice* device)

@@ -72,9 +72,6 @@ public:
     void stop();
     /** Frames recorded so far; the first frames() of left and right are complete. */
     int frames() const { return written.load (std::memory_order_acquire); }
-    /** Millisecond time (Time::getMillisecondCounterHiRes) at which the block holding
-        recorded frame `frame` was handed to the device, or 0 if it was not recorded. */
-    double timeOfFrame (int frame) const;
     /** Number of recorded blocks in which the transport was playing. */
     int playingBlocks() const { return playing.load(); }
 
@@ -91,9 +88,6 @@ private:
     MainComponent& main;
     juce::CriticalSection lock;
     bool recording = false;
-    std::vector<int> blockFirstFrame;
-    std::vector<double> blockTime;
-    std::atomic<int> blocks { 0 };
     std::atomic<int> written { 0 };
     std::atomic<int> playing { 0 };
 };

@@ -19,9 +19,8 @@ class AuditionFixture : public ::testing::Test
 protected:
     /** Frames the recorder can hold: 5 seconds at the highest rate used. */
     static constexpr int kRecorderCapacity = 5 * 48000;
-    /** The end-of-sound timer's period, and what a busy test machine may add to one tick. */
-    static constexpr double kTimerPeriodMs = 250.0;
-    static constexpr double kSchedulingSlackMs = 100.0;
+    /** The end-of-sound timer's period. */
+    static constexpr int kTimerPeriodMs = 250;
 
     void SetUp() override
     {
@@ -70,7 +69,7 @@ protected:
 
     int poolSample (const juce::String& name, int channels, int frames, const TestAudioFiles::Generator& g)
     {
-        return AudioTest::addToPool (*main->instrumentModel, writeWave (name, channels, frames, g));
+        return AudioTest::addToPool (*main->instrumentModel.get(), writeWave (name, channels, frames, g));
     }
 
     /** What a grid cell does when clicked. */
@@ -80,19 +79,27 @@ protected:
         main->restartPlayback();
     }
 
-    /** Pumps until the button reads "PLAY" again; returns the time it did, or 0. */
-    double waitForPlayCaption (int timeoutMs = 4000)
+    /** Pumps until the transport reports the sound's end, checking meanwhile that the button
+        reads "PLAYING" as long as the transport plays; then runs the button's timer for its
+        next tick (whenever a loaded machine would run it) and returns whether the button
+        reads "PLAY" after it. Nothing here depends on how late the ticks come. */
+    bool playEndsAtTheNextTick (int timeoutMs = 4000)
     {
-        double at = 0.0;
-        GuiTest::pumpUntil (
+        EXPECT_EQ (main->getTimerInterval(), kTimerPeriodMs);
+        bool captionLeftEarly = false;
+        const bool ended = GuiTest::pumpUntil (
             [&] {
-                if (main->playButton->getButtonText() != "PLAY")
-                    return false;
-                at = juce::Time::getMillisecondCounterHiRes();
-                return true;
+                const bool playing = main->transport.isPlaying();
+                if (playing && main->playButton->getButtonText() != "PLAYING")
+                    captionLeftEarly = true;
+                return ! playing;
             },
             timeoutMs);
-        return at;
+        EXPECT_FALSE (captionLeftEarly) << "the button left \"PLAYING\" while the transport still played";
+        if (! ended)
+            return false;
+        main->timerCallback();
+        return main->playButton->getButtonText() == "PLAY" && ! main->playButton->getToggleState();
     }
 
     AudioTest::ScopedAudioHome home;

@@ -53,14 +53,13 @@ TEST (AuditionSafety, ThePoolIsResetConvertedOrReplacedWhileASampleIsAuditioned)
     ASSERT_NE (main.audioDevices.getCurrentAudioDevice(), nullptr)
         << "the JACK dummy server \"" << AudioTest::server44100() << "\" must run";
     auto& pool = main.instrumentModel->wavePool;
-    juce::Random random (20240611);
     bool at48000 = false;
 
     for (int round = 0; round < kRounds; ++round)
     {
         SCOPED_TRACE ("round " + juce::String (round));
         for (const auto& file : files)
-            ASSERT_GE (AudioTest::addToPool (*main.instrumentModel, file), 0);
+            ASSERT_GE (AudioTest::addToPool (*main.instrumentModel.get(), file), 0);
         ASSERT_GE (pool.wavesCount, 2u);
 
         // A cell click: the source reads the sample on the read-ahead thread, the device
@@ -68,7 +67,10 @@ TEST (AuditionSafety, ThePoolIsResetConvertedOrReplacedWhileASampleIsAuditioned)
         main.loadCompressedDataIntoTransport (round % 2);
         main.restartPlayback();
         ASSERT_TRUE (main.transport.isPlaying());
-        GuiTest::pump (10 + random.nextInt (40));
+        // The pool changes at a different point of the sound each round, counted in frames
+        // the transport has passed (one to four device blocks of 256), not in wall-clock time.
+        const juce::int64 mark = 256 * (1 + round % 4);
+        ASSERT_TRUE (GuiTest::pumpUntil ([&] { return main.transport.getNextReadPosition() >= mark; }));
         ASSERT_TRUE (main.transport.isPlaying()) << "the sound ended before the pool changed";
 
         bool poolChanged = true;
@@ -76,9 +78,9 @@ TEST (AuditionSafety, ThePoolIsResetConvertedOrReplacedWhileASampleIsAuditioned)
         {
             case 0: // "DEL" on every articulation: the pool stays, as an undo may need it
                 while (! main.articulationStack->panels.isEmpty())
-                    click (*main.deleteArticulationButton);
+                    click (*main.deleteArticulationButton.get());
                 EXPECT_GE (pool.wavesCount, 2u);
-                click (*main.newArticulationButton);
+                click (*main.newArticulationButton.get());
                 poolChanged = false; // nothing changed under the sound: it may go on
                 break;
 
@@ -88,7 +90,7 @@ TEST (AuditionSafety, ThePoolIsResetConvertedOrReplacedWhileASampleIsAuditioned)
                     ASSERT_TRUE (AudioTest::reopenJackDeviceOn (
                         main.audioDevices, at48000 ? AudioTest::server48000() : AudioTest::server44100()));
                 };
-                click (*main.audioSetupButton);
+                click (*main.audioSetupButton.get());
                 EXPECT_EQ (main.instrumentModel->sampleRate, at48000 ? 48000u : 44100u);
                 EXPECT_EQ (pool.ReplyWaveData (0)->sampleRate, at48000 ? 48000u : 44100u);
                 break;
@@ -96,7 +98,7 @@ TEST (AuditionSafety, ThePoolIsResetConvertedOrReplacedWhileASampleIsAuditioned)
             default: // opening an instrument replaces the pool
                 dialogs.saveChoices.push_back (UserDialogs::SaveChoice::discard); // the edits before
                 dialogs.files.push_back (instrumentFile);
-                click (*main.openInstrumentButton);
+                click (*main.openInstrumentButton.get());
                 EXPECT_EQ (pool.wavesCount, 2u);
                 EXPECT_EQ (main.articulationStack->panels.size(), 1);
                 break;
@@ -105,7 +107,7 @@ TEST (AuditionSafety, ThePoolIsResetConvertedOrReplacedWhileASampleIsAuditioned)
         // Whatever changed the pool, the sound that read the old sample is gone with its source.
         if (! poolChanged)
             continue;
-        EXPECT_EQ (main.auditionSource, nullptr);
+        EXPECT_EQ (main.auditionSource.get(), nullptr);
         EXPECT_EQ (main.transport.getTotalLength(), 0);
         EXPECT_TRUE (GuiTest::pumpUntil ([&] { return main.playButton->getButtonText() == "PLAY"; }, 1000));
     }

@@ -60,7 +60,7 @@ TEST_F (AuditionFixture, PlaysTheSampleTimesTheGainThenSilenceAndTheButtonReturn
         }
         else
         {
-            const int index = AudioTest::addToPool (*main->instrumentModel, file);
+            const int index = AudioTest::addToPool (*main->instrumentModel.get(), file);
             ASSERT_GE (index, 0);
             expected = AudioTest::decode (*main->instrumentModel->wavePool.ReplyWaveData ((unsigned long) index));
             main->loadCompressedDataIntoTransport (index);
@@ -79,19 +79,14 @@ TEST_F (AuditionFixture, PlaysTheSampleTimesTheGainThenSilenceAndTheButtonReturn
         main->restartPlayback();
         EXPECT_EQ (main->playButton->getButtonText(), "PLAYING");
 
-        const double captionAt = waitForPlayCaption();
+        ASSERT_TRUE (playEndsAtTheNextTick()) << "the button did not return to PLAY at the tick after the end";
         GuiTest::pump (100); // some silence after the end
         recorder->stop();
 
-        ASSERT_GT (captionAt, 0.0) << "the button never returned to PLAY";
         EXPECT_EQ (main->currentArticulation->velocityFactor, 1.0f);
 
         const int onset = AudioTest::firstSoundingFrame (*recorder);
         ASSERT_GE (onset, 0) << "nothing reached the device";
-        const double endedAt = recorder->timeOfFrame (onset + c.frames - 1);
-        ASSERT_GT (endedAt, 0.0);
-        EXPECT_LE (captionAt - endedAt, kTimerPeriodMs + kSchedulingSlackMs)
-            << "the button returned to PLAY too long after the sound ended";
         const float gain = (float) c.slider * c.velocityFactor;
         juce::String firstMismatch;
         EXPECT_EQ (AudioTest::countMismatches (*recorder, onset, expected, gain, firstMismatch), 0) << firstMismatch;
@@ -119,15 +114,15 @@ TEST_F (AuditionFixture, ASecondSoundStopsTheFirstAndStartsFromItsBeginning)
     const int firstSourceFrames = recorder->frames();
     const int firstOnset = AudioTest::firstSoundingFrame (*recorder);
     ASSERT_GT (firstSourceFrames - firstOnset, 2000);
-    auto* firstSource = main->auditionSource;
+    auto* firstSource = main->auditionSource.get();
 
     audition (second);
-    EXPECT_NE (main->auditionSource, firstSource);
-    auto* secondSource = dynamic_cast<CCompressedAudioSource*> (main->auditionSource);
+    EXPECT_NE (main->auditionSource.get(), firstSource);
+    auto* secondSource = dynamic_cast<CCompressedAudioSource*> (main->auditionSource.get());
     ASSERT_NE (secondSource, nullptr);
     EXPECT_EQ (&secondSource->wave, pool.ReplyWaveData ((unsigned long) second));
 
-    ASSERT_GT (waitForPlayCaption(), 0.0);
+    ASSERT_TRUE (playEndsAtTheNextTick());
     GuiTest::pump (50);
     recorder->stop();
 
@@ -186,7 +181,7 @@ TEST_F (AuditionFixture, VolumeLabelShowsDecibelsAndZeroIsSilent)
     ASSERT_GE (index, 0);
     recorder->start();
     audition (index);
-    ASSERT_GT (waitForPlayCaption(), 0.0);
+    ASSERT_TRUE (playEndsAtTheNextTick());
     recorder->stop();
     EXPECT_GE (recorder->playingBlocks() * 256, 8000) << "the transport did not play the sample";
     EXPECT_GT (recorder->frames(), 8000);
@@ -197,31 +192,33 @@ TEST_F (AuditionFixture, AFileThatNoFormatReadsLeavesTheChainWithoutASource)
 {
     const auto good = writeWave ("good.wav", 1, 4000, cosine (440.0, 0.5f));
     main->loadFileIntoTransport (good);
-    ASSERT_NE (main->auditionSource, nullptr);
+    ASSERT_NE (main->auditionSource.get(), nullptr);
     EXPECT_EQ (main->transport.getTotalLength(), 4000);
 
     const auto broken = folder.file ("broken.wav");
     ASSERT_TRUE (broken.replaceWithText ("RIFF, but nothing that a reader could take for audio"));
     main->loadFileIntoTransport (broken);
-    EXPECT_EQ (main->auditionSource, nullptr);
+    EXPECT_EQ (main->auditionSource.get(), nullptr);
     EXPECT_EQ (main->transport.getTotalLength(), 0);
 
     // "PLAY" then plays nothing, and the timer switches it back at its next tick.
     recorder->start();
     main->restartPlayback();
     EXPECT_EQ (main->playButton->getButtonText(), "PLAYING");
-    const double pressedAt = juce::Time::getMillisecondCounterHiRes();
-    const double captionAt = waitForPlayCaption();
+    // Nothing plays: the transport reports no sound from the start.
+    EXPECT_FALSE (main->transport.isPlaying());
+    ASSERT_TRUE (playEndsAtTheNextTick());
+    GuiTest::pump (50);
     recorder->stop();
-    ASSERT_GT (captionAt, 0.0);
-    EXPECT_LE (captionAt - pressedAt, kTimerPeriodMs + kSchedulingSlackMs);
     EXPECT_FALSE (main->playButton->getToggleState());
     EXPECT_EQ (AudioTest::firstSoundingFrame (*recorder), -1);
 }
 
 TEST_F (AuditionFixture, PressingPlayingStopsTheSoundAndRestoresTheSliderGain)
 {
-    const int index = poolSample ("long.wav", 1, 44100, cosine (440.0, 0.5f));
+    // Four seconds: far longer than the stop takes, however late the message thread runs.
+    constexpr int kFrames = 4 * 44100;
+    const int index = poolSample ("long.wav", 1, kFrames, cosine (440.0, 0.5f));
     ASSERT_GE (index, 0);
     main->volumeSlider->setValue (0.8, juce::sendNotificationSync);
     main->currentArticulation->velocityFactor = 0.5f;
@@ -230,7 +227,9 @@ TEST_F (AuditionFixture, PressingPlayingStopsTheSoundAndRestoresTheSliderGain)
     audition (index);
     EXPECT_FLOAT_EQ (main->transport.getGain(), 0.4f);
     ASSERT_TRUE (GuiTest::pumpUntil ([&] { return AudioTest::firstSoundingFrame (*recorder) >= 0; }));
-    GuiTest::pump (100);
+    const int onset = AudioTest::firstSoundingFrame (*recorder);
+    // A tenth of the sound, as the device reports it, then the button.
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return recorder->frames() >= onset + 4410; }));
 
     main->playButton->triggerClick(); // the user presses "PLAYING"
     ASSERT_TRUE (GuiTest::pumpUntil ([&] { return ! main->playButton->getToggleState(); }));
@@ -241,9 +240,8 @@ TEST_F (AuditionFixture, PressingPlayingStopsTheSoundAndRestoresTheSliderGain)
 
     // Silence from the stop on, long before the sample's second would be over.
     const int stoppedAt = recorder->frames();
-    GuiTest::pump (200);
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return recorder->frames() >= stoppedAt + 4000; }));
     recorder->stop();
-    EXPECT_LT (stoppedAt, 44100 / 2);
+    EXPECT_LT (stoppedAt, onset + kFrames - 4000);
     EXPECT_TRUE (AudioTest::silentBetween (*recorder, stoppedAt + 256, recorder->frames()));
-    EXPECT_GT (recorder->frames(), stoppedAt + 4000);
 }

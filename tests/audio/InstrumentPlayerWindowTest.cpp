@@ -54,7 +54,7 @@ TEST_F (AuditionFixture, ThePlayerFollowsTheSelectedArticulation)
     const int sample = poolSample ("hit.wav", 1, 22050, cosine (330.0, 0.5f));
     main->currentArticulation->fillCell (0, 0, {}, sample);
     main->currentArticulation->cellsEdited();
-    main->buttonClicked (main->newArticulationButton); // an empty articulation, now selected
+    main->buttonClicked (main->newArticulationButton.get()); // an empty articulation, now selected
     GuiTest::pump (50);
 
     recorder->start();

@@ -562,8 +562,8 @@ TEST (InstrumentFileLoader, RateRecordWithoutSamplesSetsOnlyThePoolRate)
 TEST (InstrumentFileLoader, SamplesAtAnotherRateAreConvertedOnceToTheInstrumentsRate)
 {
     // Two samples stored at 48000: 48000 mono values and 2 x 48000 stereo values, one second
-    // each. At 44100 they come back at 44100 Hz, a little under 44100 frames each (the
-    // converter's filter delay is cut off); a second conversion would have shortened them again.
+    // each. At 44100 they come back at 44100 Hz, trunc(48000 x 44100 / 48000) = 44100 frames
+    // each, exactly; a second conversion would have changed the length again.
     const Stream mono = makeStream (48000, 10, 5), stereo = makeStream (96000, 10, 6);
     auto w = Writer().start().longRecord (eTagSampleRate, 48000).longRecord (eTagWavesCount, 2)
                  .waveRecord (1, mono, "mono").waveRecord (2, stereo, "stereo").marker (eTagWavesEnd)
@@ -583,8 +583,7 @@ TEST (InstrumentFileLoader, SamplesAtAnotherRateAreConvertedOnceToTheInstruments
         EXPECT_EQ (wave.ReplyFloatData(), nullptr);
         ASSERT_NE (wave.ReplyDataPtr(), nullptr);
         const uint32_t frames = wave.ReplySamplesCount() / channels[i];
-        EXPECT_LE (frames, 44100u);
-        EXPECT_GT (frames, 44100u - 200u);
+        EXPECT_EQ (frames, 44100u);
         EXPECT_EQ (wave.displayName, i == 0 ? "mono" : "stereo");
     }
 }
@@ -690,7 +689,7 @@ TEST (InstrumentFileLoader, LoadWaveToPoolConvertsToThePoolsRate)
     ASSERT_TRUE (instrument.loadWaveToPool (pathOf (file).c_str(), index));
     const auto& wave = *instrument.wavePool.ReplyWaveData (index);
     EXPECT_EQ (wave.sampleRate, 44100u);
-    EXPECT_LE (wave.ReplySamplesCount() / 2, 4410u);
-    EXPECT_GT (wave.ReplySamplesCount() / 2, 4410u - 200u);
+    // trunc(4800 x 44100 / 48000) frames, exactly, two values each.
+    EXPECT_EQ (wave.ReplySamplesCount(), 2u * 4410u);
     EXPECT_EQ (instrument.wavePool.sampleRate, 44100u);
 }

@@ -1,5 +1,6 @@
 #include "GuiFixtures.h"
 #include "ArtListBox.h"
+#include "ArticulationNames.h"
 #include "GuiTestHelpers.h"
 #include "Instrument.h"
 #include "ScriptedDialogs.h"
@@ -37,7 +38,7 @@ protected:
         for (int i = 0; i < 3; ++i)
             stack.addArticulation (&host);
 
-        list.instrument = &stack;
+        list.instrument = &names;
         list.setModel (&list);
         host.addAndMakeVisible (list);
         list.setBounds (300, 6, 240, 107);
@@ -98,6 +99,7 @@ protected:
     ScriptedDialogs dialogs;
     HostWindow host;
     Instrument stack;
+    ArticulationNames names { stack };
     ChangeCounter changes;
     ArtListBox list { &changes };
 };
@@ -173,7 +175,7 @@ TEST_F (ArtListBoxTest, DoubleClickRenamesInPlaceWithReturnAndEscapeCancels)
         doubleClick (rowCentre (1));
         EXPECT_EQ (deliveredChanges(), 1); // the selection by the first click; never the rename
 
-        auto* label = list.renameLabel;
+        auto* label = list.renameLabel.get();
         ASSERT_TRUE (label->isBeingEdited());
         EXPECT_TRUE (label->isVisible());
         EXPECT_EQ (label->getBounds(), list.getRowPosition (1, true));

@@ -301,8 +301,9 @@ TEST_F (ArticulationTest, VolumeLawScalesLayersToTheTopLayer)
         std::vector<float> maxVolumes;
     };
     const Case cases[] = {
+        // The worked example: 64 / 127 = 0.504 and twice that, 1.008.
         { "louder top row halves nothing, quieter bottom row doubles",
-          { { 20 }, { 10 } }, { 64, 0 }, { 64.0f / 127, 0 }, { 1.0f, 2 * 64.0f / 127 } },
+          { { 20 }, { 10 } }, { 64, 0 }, { 0.503937f, 0 }, { 1.0f, 1.007874f } },
         { "every cell counts towards the mean, the empty ones too",
           { { 30, 0, 0 }, { 5, 5, 10 } }, { 64, 0 }, { 64.0f / 127, 0 }, { 1.0f, 1.5f * 64.0f / 127 } },
         { "three layers", { { 40 }, { 20 }, { 80 } }, { 100, 50, 0 },
@@ -338,20 +339,6 @@ TEST_F (ArticulationTest, VolumeLawScalesLayersToTheTopLayer)
             EXPECT_NEAR (row->maxVolume, c.maxVolumes[(size_t) r], 1e-6);
         }
     }
-}
-
-TEST_F (ArticulationTest, VolumeLawExampleValues)
-{
-    panel.resizeGrid (2, 1);
-    panel.velocityBoxes[0]->setValue (64.0f, false);
-    panel.rows[0]->cells[0]->level = 20.0f;
-    panel.rows[1]->cells[0]->level = 10.0f;
-    panel.RecalculateMinMaxVolules();
-
-    EXPECT_NEAR (panel.rows[0]->minVolume, 0.504f, 0.0005f);
-    EXPECT_FLOAT_EQ (panel.rows[0]->maxVolume, 1.0f);
-    EXPECT_FLOAT_EQ (panel.rows[1]->minVolume, 0.0f);
-    EXPECT_NEAR (panel.rows[1]->maxVolume, 1.008f, 0.0005f);
 }
 
 TEST_F (ArticulationTest, FillingOperationsReachOnlyExistingCells)

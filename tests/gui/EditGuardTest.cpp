@@ -22,7 +22,7 @@ struct Editor
     TempFolder folder;
     std::unique_ptr<MainComponent> main = std::make_unique<MainComponent>();
 
-    Instrument& stack() { return *main->articulationStack; }
+    Instrument& stack() { return *main->articulationStack.get(); }
     Articulation& panel (int i) { return *stack().panels[i]; }
     int panels() { return stack().panels.size(); }
     int asked() { return dialogs.count ("savechanges"); }
@@ -43,7 +43,7 @@ struct Editor
             quoted.add (tone (name).getFullPathName().quoted());
         auto& p = *main->currentArticulation;
         auto* cell = p.rows[slot / p.numColumns]->cells[slot % p.numColumns];
-        cell->itemDropped ({ quoted.joinIntoString (" "), main->fileBrowser, { 5, 5 } });
+        cell->itemDropped ({ quoted.joinIntoString (" "), main->fileBrowser.get(), { 5, 5 } });
     }
 
     int wave (int slot)
@@ -82,12 +82,12 @@ TEST (EditGuard, ActionsThatReplaceTheInstrumentAskAboutUnsavedChanges)
         std::function<bool (Editor&)> replaced; // did the action replace the instrument?
     };
     const Action actions[] = {
-        { "New Instrument", [] (Editor& e, const juce::File&) { e.main->buttonClicked (e.main->newInstrumentButton); },
+        { "New Instrument", [] (Editor& e, const juce::File&) { e.main->buttonClicked (e.main->newInstrumentButton.get()); },
           [] (Editor& e) { return e.panels() == 1 && e.wave (0) == -1; } },
         { "Open Instrument",
           [] (Editor& e, const juce::File& kci) {
               e.dialogs.files.push_back (kci);
-              e.main->buttonClicked (e.main->openInstrumentButton);
+              e.main->buttonClicked (e.main->openInstrumentButton.get());
           },
           [] (Editor& e) { return e.panels() == 1 && e.panel (0).articulationName == "On disk"; } },
         { "double-click on a .kci",
@@ -95,7 +95,7 @@ TEST (EditGuard, ActionsThatReplaceTheInstrumentAskAboutUnsavedChanges)
               // What the browser announces after a double-click on the file's row.
               e.main->fileBrowser->doubleClickedFile = std::make_unique<juce::File> (kci);
               e.main->fileBrowser->selectedFile.reset();
-              e.main->changeListenerCallback (e.main->fileBrowser);
+              e.main->changeListenerCallback (e.main->fileBrowser.get());
               GuiTest::pump (30);
           },
           [] (Editor& e) { return e.panels() == 1 && e.panel (0).articulationName == "On disk"; } },
@@ -120,7 +120,7 @@ TEST (EditGuard, ActionsThatReplaceTheInstrumentAskAboutUnsavedChanges)
             editor.dialogs.files.push_back (kci);
             action.run (editor, kci);
             EXPECT_EQ (editor.asked(), 0);
-            editor.main->buttonClicked (editor.main->newInstrumentButton);
+            editor.main->buttonClicked (editor.main->newInstrumentButton.get());
 
             editor.drop (0, { "kick.wav" });
             ASSERT_NE (editor.wave (0), -1);
@@ -154,13 +154,13 @@ TEST (EditGuard, ASaveThatIsCancelledOrFailsAbortsTheAction)
     editor.drop (0, { "kick.wav" });
     // Save chosen, then the save chooser cancelled: the instrument stays.
     editor.dialogs.saveChoices.push_back (SaveChoice::save);
-    editor.main->buttonClicked (editor.main->newInstrumentButton);
+    editor.main->buttonClicked (editor.main->newInstrumentButton.get());
     EXPECT_NE (editor.wave (0), -1);
 
     // Save chosen into a folder that does not exist: the failure is told, the instrument stays.
     editor.dialogs.saveChoices.push_back (SaveChoice::save);
     editor.dialogs.files.push_back (editor.folder.file ("missing/folder/x.kci"));
-    editor.main->buttonClicked (editor.main->newInstrumentButton);
+    editor.main->buttonClicked (editor.main->newInstrumentButton.get());
     EXPECT_NE (editor.wave (0), -1);
     EXPECT_EQ (editor.dialogs.count ("message"), 1);
 
@@ -196,28 +196,28 @@ TEST (EditGuard, EveryKindOfEditIsUndoneAndRedoneAsOneStep)
         { "a velocity box", nothing,
           [] (Editor& e) { e.panel (0).velocityBoxes[1]->setValue (50.0f, true); GuiTest::pump (30); } },
         { "Auto", [] (Editor& e) { e.panel (0).velocityBoxes[1]->setValue (50.0f, false); },
-          [] (Editor& e) { e.panel (0).buttonClicked (e.panel (0).autoButton); } },
+          [] (Editor& e) { e.panel (0).buttonClicked (e.panel (0).autoButton.get()); } },
         { "Insert Row", nothing, [] (Editor& e) { e.panel (0).insertRow (1); e.panel (0).refreshGrid(); } },
         { "Delete Row", nothing, [] (Editor& e) { e.panel (0).deleteRow (1); } },
         { "a preset choice", nothing,
           [] (Editor& e) {
-              auto& combo = *e.panel (0).presetCombo;
+              auto& combo = *e.panel (0).presetCombo.get();
               ASSERT_GT (combo.getNumItems(), 1);
               combo.setSelectedItemIndex (combo.getNumItems() - 1, juce::sendNotificationSync);
           } },
-        { "NEW", nothing, [] (Editor& e) { e.main->buttonClicked (e.main->newArticulationButton); } },
+        { "NEW", nothing, [] (Editor& e) { e.main->buttonClicked (e.main->newArticulationButton.get()); } },
         { "DEL",
           [] (Editor& e) {
-              e.main->buttonClicked (e.main->newArticulationButton);
+              e.main->buttonClicked (e.main->newArticulationButton.get());
               e.main->articulationList->selectRow (0);
               e.drop (0, { "a.wav" });
           },
-          [] (Editor& e) { e.main->buttonClicked (e.main->deleteArticulationButton); } },
-        { "moving an articulation", [] (Editor& e) { e.main->buttonClicked (e.main->newArticulationButton); },
-          [] (Editor& e) { e.main->buttonClicked (e.main->moveUpButton); } },
+          [] (Editor& e) { e.main->buttonClicked (e.main->deleteArticulationButton.get()); } },
+        { "moving an articulation", [] (Editor& e) { e.main->buttonClicked (e.main->newArticulationButton.get()); },
+          [] (Editor& e) { e.main->buttonClicked (e.main->moveUpButton.get()); } },
         { "a rename", nothing,
           [] (Editor& e) {
-              auto& list = *e.main->articulationList;
+              auto& list = *e.main->articulationList.get();
               auto* component = list.getComponentAt (list.getRowPosition (0, true).getCentre());
               ASSERT_NE (component, &list);
               GuiTest::doubleClick (*component, { 20.0f, 5.0f });
@@ -256,8 +256,8 @@ TEST (EditGuard, EveryKindOfEditIsUndoneAndRedoneAsOneStep)
 TEST (EditGuard, UndoingADelBringsTheArticulationBackWithItsCells)
 {
     Editor editor;
-    editor.main->buttonClicked (editor.main->newArticulationButton);
-    editor.main->buttonClicked (editor.main->newArticulationButton);
+    editor.main->buttonClicked (editor.main->newArticulationButton.get());
+    editor.main->buttonClicked (editor.main->newArticulationButton.get());
     editor.main->articulationList->selectRow (1);
     GuiTest::pump (20);
     editor.panel (1).articulationName = "Snares";
@@ -266,7 +266,7 @@ TEST (EditGuard, UndoingADelBringsTheArticulationBackWithItsCells)
     ASSERT_NE (snare, -1);
     editor.main->history.reset();
 
-    editor.main->buttonClicked (editor.main->deleteArticulationButton);
+    editor.main->buttonClicked (editor.main->deleteArticulationButton.get());
     ASSERT_EQ (editor.panels(), 2);
     EXPECT_TRUE (editor.main->history.hasUnsavedChanges());
 
@@ -288,8 +288,8 @@ TEST (EditGuard, DelUpAndDownKeepListPanelAndCurrentInStep)
         {
             SCOPED_TRACE (command);
             Editor editor;
-            editor.main->buttonClicked (editor.main->newArticulationButton);
-            editor.main->buttonClicked (editor.main->newArticulationButton);
+            editor.main->buttonClicked (editor.main->newArticulationButton.get());
+            editor.main->buttonClicked (editor.main->newArticulationButton.get());
             // The user clicks another row first, then the one to act on.
             editor.main->articulationList->selectRow ((position + 1) % 3);
             GuiTest::pump (20);
@@ -299,17 +299,17 @@ TEST (EditGuard, DelUpAndDownKeepListPanelAndCurrentInStep)
             int expected = position;
             if (command == std::string ("DEL"))
             {
-                editor.main->buttonClicked (editor.main->deleteArticulationButton);
+                editor.main->buttonClicked (editor.main->deleteArticulationButton.get());
                 expected = juce::jmin (position, 1);
             }
             else if (command == std::string ("up"))
             {
-                editor.main->buttonClicked (editor.main->moveUpButton);
+                editor.main->buttonClicked (editor.main->moveUpButton.get());
                 expected = juce::jmax (0, position - 1);
             }
             else
             {
-                editor.main->buttonClicked (editor.main->moveDownButton);
+                editor.main->buttonClicked (editor.main->moveDownButton.get());
                 expected = juce::jmin (2, position + 1);
             }
             editor.expectInStep (expected);
@@ -346,14 +346,14 @@ TEST (EditGuard, Shortcuts)
     editor.press ('s', command);
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_FALSE (editor.main->history.hasUnsavedChanges());
-    editor.main->buttonClicked (editor.main->newArticulationButton);
+    editor.main->buttonClicked (editor.main->newArticulationButton.get());
     editor.dialogs.saveChoices.push_back (SaveChoice::discard);
     editor.dialogs.files.push_back (file);
     editor.press ('o', command);
     EXPECT_EQ (editor.panels(), 1);
 
     // Delete in the list asks before deleting the articulation.
-    editor.main->buttonClicked (editor.main->newArticulationButton);
+    editor.main->buttonClicked (editor.main->newArticulationButton.get());
     editor.main->articulationList->selectRow (0);
     editor.dialogs.answers.push_back (false);
     editor.main->articulationList->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
@@ -375,7 +375,7 @@ TEST (EditGuard, AnAppendedKciThatExistsIsReplacedOnlyWhenConfirmed)
         SCOPED_TRACE (replace ? "replace" : "keep");
         editor.dialogs.files.push_back (editor.folder.file ("trial2"));
         editor.dialogs.answers.push_back (replace);
-        editor.main->buttonClicked (editor.main->saveInstrumentButton);
+        editor.main->buttonClicked (editor.main->saveInstrumentButton.get());
         const auto question = std::find_if (editor.dialogs.calls.rbegin(), editor.dialogs.calls.rend(),
                                             [] (const auto& call) { return call.kind == "okcancel"; });
         ASSERT_NE (question, editor.dialogs.calls.rend());
@@ -388,7 +388,7 @@ TEST (EditGuard, AltClickOnTheVolumeSliderResetsItToZeroDecibels)
 {
     Editor editor;
     editor.main->setBounds (0, 0, 800, 627);
-    auto& slider = *editor.main->volumeSlider;
+    auto& slider = *editor.main->volumeSlider.get();
     slider.setValue (0.25, juce::sendNotificationSync);
     GuiTest::ScopedModifiers alt (juce::ModifierKeys::altModifier);
     GuiTest::click (slider, { 10.0f, (float) slider.getHeight() / 2.0f }, juce::ModifierKeys::altModifier);
@@ -412,7 +412,7 @@ TEST (EditGuard, CancelledLongOpenAndSaveLeaveEverythingAsItWas)
     editor.dialogs.saveChoices.push_back (SaveChoice::discard);
     editor.dialogs.files.push_back (file);
     editor.dialogs.cancelLongTask = true;
-    editor.main->buttonClicked (editor.main->openInstrumentButton);
+    editor.main->buttonClicked (editor.main->openInstrumentButton.get());
     EXPECT_EQ (editor.dialogs.count ("task"), 1);
     EXPECT_EQ (editor.panels(), 1);
     EXPECT_NE (editor.wave (0), -1);
@@ -421,7 +421,7 @@ TEST (EditGuard, CancelledLongOpenAndSaveLeaveEverythingAsItWas)
     // Save over it, cancelled: the old file stays.
     editor.dialogs.files.push_back (file);
     editor.dialogs.cancelLongTask = true;
-    editor.main->buttonClicked (editor.main->saveInstrumentButton);
+    editor.main->buttonClicked (editor.main->saveInstrumentButton.get());
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_EQ (editor.dialogs.count ("message"), 0);
     EXPECT_TRUE (editor.main->history.hasUnsavedChanges());
@@ -431,12 +431,12 @@ TEST (EditGuard, FailedOpenAndSaveSayWhy)
 {
     Editor editor;
     editor.dialogs.files.push_back (editor.folder.file ("missing.kci"));
-    editor.main->buttonClicked (editor.main->openInstrumentButton);
+    editor.main->buttonClicked (editor.main->openInstrumentButton.get());
     ASSERT_EQ (editor.dialogs.count ("message"), 1);
     EXPECT_TRUE (editor.dialogs.calls.back().message.contains ("does not exist")) << editor.dialogs.calls.back().message;
 
     editor.dialogs.files.push_back (editor.folder.file ("no/such/folder/x.kci"));
-    editor.main->buttonClicked (editor.main->saveInstrumentButton);
+    editor.main->buttonClicked (editor.main->saveInstrumentButton.get());
     ASSERT_EQ (editor.dialogs.count ("message"), 2);
     EXPECT_TRUE (editor.dialogs.calls.back().message.contains ("folder")) << editor.dialogs.calls.back().message;
 }

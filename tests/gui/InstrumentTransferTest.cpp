@@ -30,7 +30,7 @@ struct Editor
     {
         const int messagesBefore = dialogs.count ("message");
         dialogs.files.push_back (file);
-        main->buttonClicked (main->openInstrumentButton);
+        main->buttonClicked (main->openInstrumentButton.get());
         return dialogs.count ("message") == messagesBefore;
     }
 
@@ -38,7 +38,7 @@ struct Editor
     {
         const int messagesBefore = dialogs.count ("message");
         dialogs.files.push_back (file);
-        main->buttonClicked (main->saveInstrumentButton);
+        main->buttonClicked (main->saveInstrumentButton.get());
         return dialogs.count ("message") == messagesBefore;
     }
 };
@@ -216,15 +216,15 @@ TEST (InstrumentTransfer, EditorFileEditorFileGivesIdenticalBytes)
         auto first = samples.folder.file ("first.kci"), second = samples.folder.file ("second.kci");
         {
             Editor editor;
-            const auto pool = samples.addTo (*editor.main->instrumentModel);
+            const auto pool = samples.addTo (*editor.main->instrumentModel.get());
             for (int a = 0; a < 1 + round % 3; ++a)
             {
                 if (a > 0)
-                    editor.main->buttonClicked (editor.main->newArticulationButton);
+                    editor.main->buttonClicked (editor.main->newArticulationButton.get());
                 auto& panel = editor.panel (a);
                 const int rows = 1 + (int) (random() % 5), columns = (int) (random() % 4);
                 panel.resizeGrid (rows, columns);
-                panel.buttonClicked (panel.autoButton);
+                panel.buttonClicked (panel.autoButton.get());
                 // Release values that match no preset, as after a user-edited preset file.
                 panel.maxVeloMin = 0.1f * (float) (1 + random() % 9);
                 panel.maxVeloMax = 0.7f + 0.01f * (float) (random() % 30);
@@ -349,11 +349,12 @@ TEST (InstrumentTransfer, ManyArticulationsWithoutAPresetFileGiveOneMessage)
     }
 
     Editor editor;
-    Articulation::setPresetFileForTesting (samples.folder.file ("missing.xml"));
     const int before = editor.dialogs.count ("message");
-    editor.dialogs.files.push_back (file);
-    editor.main->buttonClicked (editor.main->openInstrumentButton);
-    Articulation::setPresetFileForTesting ({});
+    {
+        const ScopedProgramFiles files (samples.folder.file ("missing.xml"));
+        editor.dialogs.files.push_back (file);
+        editor.main->buttonClicked (editor.main->openInstrumentButton.get());
+    }
     EXPECT_EQ (editor.panelCount(), 300);
     EXPECT_EQ (editor.dialogs.count ("message") - before, 1);
     EXPECT_EQ (editor.main->currentArticulation, &editor.panel (299));

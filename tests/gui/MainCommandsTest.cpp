@@ -23,7 +23,7 @@ struct Editor
     ScriptedDialogs dialogs;
     std::unique_ptr<MainComponent> main = std::make_unique<MainComponent>();
 
-    Instrument& stack() { return *main->articulationStack; }
+    Instrument& stack() { return *main->articulationStack.get(); }
     Articulation& panel (int i) { return *stack().panels[i]; }
 
     /** A sample file in the pool, as a dropped file would put it there. */
@@ -52,14 +52,14 @@ struct Editor
     bool save (const juce::File& chosen)
     {
         dialogs.files.push_back (chosen);
-        main->buttonClicked (main->saveInstrumentButton);
+        main->buttonClicked (main->saveInstrumentButton.get());
         return dialogs.count ("message") == 0;
     }
 
     void open (const juce::File& chosen)
     {
         dialogs.files.push_back (chosen);
-        main->buttonClicked (main->openInstrumentButton);
+        main->buttonClicked (main->openInstrumentButton.get());
         GuiTest::pump (50);
     }
 
@@ -139,7 +139,7 @@ TEST (MainCommands, ZeroVelocityWarnings)
         editor.dialogs.answers = c.answers;
         auto target = folder.file ("v" + juce::String (n++) + ".kci");
         editor.dialogs.files.push_back (target);
-        editor.main->buttonClicked (editor.main->saveInstrumentButton);
+        editor.main->buttonClicked (editor.main->saveInstrumentButton.get());
         EXPECT_EQ (editor.dialogs.count ("yesno"), c.warnings);
         EXPECT_EQ (editor.dialogs.count ("save"), c.written ? 1 : 0);
         EXPECT_EQ (target.existsAsFile(), c.written);
@@ -188,7 +188,7 @@ TEST (MainCommands, SaveThenOpenKeepsTheWholeEditor)
         first.fillCell (0, 2, {}, s); // column 1 stays empty between two filled cells
         first.fillCell (1, 1, {}, h);
 
-        editor.main->buttonClicked (editor.main->newArticulationButton);
+        editor.main->buttonClicked (editor.main->newArticulationButton.get());
         auto& second = editor.panel (1);
         second.articulationName = "Soft";
         editor.setGrid (second, 1, 1);
@@ -267,10 +267,10 @@ TEST (MainCommands, AFailedSaveTellsTheUserAndKeepsThePreviousFile)
     ASSERT_TRUE (editor.save (target));
     const auto before = bytesOf (target);
 
-    editor.main->buttonClicked (editor.main->newArticulationButton);
+    editor.main->buttonClicked (editor.main->newArticulationButton.get());
     folder.get().setReadOnly (true);
     editor.dialogs.files.push_back (target);
-    editor.main->buttonClicked (editor.main->saveInstrumentButton);
+    editor.main->buttonClicked (editor.main->saveInstrumentButton.get());
     folder.get().setReadOnly (false);
 
     if (geteuid() != 0) // root writes into read-only folders regardless
@@ -282,7 +282,7 @@ TEST (MainCommands, AFailedSaveTellsTheUserAndKeepsThePreviousFile)
     // A folder that does not exist fails for everyone.
     editor.dialogs.files.push_back (folder.file ("missing").getChildFile ("x.kci"));
     const int messagesBefore = editor.dialogs.count ("message");
-    editor.main->buttonClicked (editor.main->saveInstrumentButton);
+    editor.main->buttonClicked (editor.main->saveInstrumentButton.get());
     EXPECT_EQ (editor.dialogs.count ("message"), messagesBefore + 1);
     EXPECT_FALSE (folder.file ("missing").exists());
 }
@@ -309,7 +309,7 @@ TEST (MainCommands, AFailedOpenLeavesEverythingAsItWas)
         {
             editor.main->fileBrowser->doubleClickedFile = std::make_unique<juce::File> (damaged);
             editor.main->fileBrowser->selectedFile.reset();
-            editor.main->changeListenerCallback (editor.main->fileBrowser);
+            editor.main->changeListenerCallback (editor.main->fileBrowser.get());
         }
         EXPECT_EQ (editor.dialogs.count ("message"), viaBrowser + 1);
         ASSERT_EQ (editor.stack().panels.size(), 1);
@@ -325,20 +325,20 @@ TEST (MainCommands, DeleteArticulations)
 {
     TempFolder folder;
     Editor editor;
-    editor.main->buttonClicked (editor.main->newArticulationButton);
-    editor.main->buttonClicked (editor.main->newArticulationButton);
+    editor.main->buttonClicked (editor.main->newArticulationButton.get());
+    editor.main->buttonClicked (editor.main->newArticulationButton.get());
     ASSERT_EQ (editor.stack().panels.size(), 3);
 
     // No selection: nothing is removed, and the last articulation becomes selected.
     editor.main->articulationList->deselectAllRows();
-    editor.main->buttonClicked (editor.main->deleteArticulationButton);
+    editor.main->buttonClicked (editor.main->deleteArticulationButton.get());
     EXPECT_EQ (editor.stack().panels.size(), 3);
     EXPECT_EQ (editor.selectedRow(), 2);
 
     // The selected one goes, and the current panel is never a deleted one.
     editor.main->articulationList->selectRow (1);
     editor.main->currentArticulation = &editor.panel (1);
-    editor.main->buttonClicked (editor.main->deleteArticulationButton);
+    editor.main->buttonClicked (editor.main->deleteArticulationButton.get());
     EXPECT_EQ (editor.stack().panels.size(), 2);
     EXPECT_TRUE (editor.stack().panels.contains (editor.main->currentArticulation));
 
@@ -348,7 +348,7 @@ TEST (MainCommands, DeleteArticulations)
     while (editor.stack().panels.size() > 0)
     {
         editor.main->articulationList->selectRow (0);
-        editor.main->buttonClicked (editor.main->deleteArticulationButton);
+        editor.main->buttonClicked (editor.main->deleteArticulationButton.get());
     }
     EXPECT_EQ (editor.main->currentArticulation, nullptr);
     EXPECT_EQ (editor.main->instrumentModel->wavePool.wavesCount, 1u);
@@ -359,21 +359,21 @@ TEST (MainCommands, DeleteArticulations)
 TEST (MainCommands, MoveArticulationsUpAndDown)
 {
     Editor editor;
-    editor.main->buttonClicked (editor.main->newArticulationButton);
-    editor.main->buttonClicked (editor.main->newArticulationButton);
+    editor.main->buttonClicked (editor.main->newArticulationButton.get());
+    editor.main->buttonClicked (editor.main->newArticulationButton.get());
     auto* first = &editor.panel (0);
     auto* second = &editor.panel (1);
     auto* third = &editor.panel (2);
 
     editor.main->articulationList->selectRow (0);
-    editor.main->buttonClicked (editor.main->moveUpButton); // already first
+    editor.main->buttonClicked (editor.main->moveUpButton.get()); // already first
     EXPECT_EQ (&editor.panel (0), first);
 
     editor.main->articulationList->selectRow (2);
-    editor.main->buttonClicked (editor.main->moveDownButton); // already last
+    editor.main->buttonClicked (editor.main->moveDownButton.get()); // already last
     EXPECT_EQ (&editor.panel (2), third);
 
-    editor.main->buttonClicked (editor.main->moveUpButton);
+    editor.main->buttonClicked (editor.main->moveUpButton.get());
     EXPECT_EQ (&editor.panel (1), third);
     EXPECT_EQ (&editor.panel (2), second);
     EXPECT_EQ (editor.selectedRow(), 1);
@@ -385,9 +385,9 @@ TEST (MainCommands, NewInstrumentKeepsThePool)
     TempFolder folder;
     Editor editor;
     editor.pooled (writeTone (folder, "p.wav", 600.0));
-    editor.main->buttonClicked (editor.main->newArticulationButton);
+    editor.main->buttonClicked (editor.main->newArticulationButton.get());
     editor.dialogs.saveChoices.push_back (UserDialogs::SaveChoice::discard);
-    editor.main->buttonClicked (editor.main->newInstrumentButton);
+    editor.main->buttonClicked (editor.main->newInstrumentButton.get());
     EXPECT_EQ (editor.stack().panels.size(), 1);
     EXPECT_EQ (editor.panel (0).articulationName, "Articulation 1");
     EXPECT_EQ (editor.main->currentArticulation, &editor.panel (0));
@@ -400,7 +400,7 @@ TEST (MainCommands, SelectedDirectoryPersistsAcrossARestart)
     {
         Editor editor;
         editor.dialogs.files.push_back (folder.get());
-        editor.main->buttonClicked (editor.main->selectDirectoryButton);
+        editor.main->buttonClicked (editor.main->selectDirectoryButton.get());
         EXPECT_EQ (editor.main->browserBasePath, folder.get().getFullPathName());
         EXPECT_EQ (editor.main->fileBrowser->currentDirectory, folder.get().getFullPathName());
     }
@@ -408,7 +408,7 @@ TEST (MainCommands, SelectedDirectoryPersistsAcrossARestart)
     EXPECT_EQ (restarted.main->browserBasePath, folder.get().getFullPathName());
 
     // Cancelling the chooser changes nothing.
-    restarted.main->buttonClicked (restarted.main->selectDirectoryButton);
+    restarted.main->buttonClicked (restarted.main->selectDirectoryButton.get());
     EXPECT_EQ (restarted.main->browserBasePath, folder.get().getFullPathName());
 }
 
@@ -424,19 +424,19 @@ TEST (MainCommands, SelectingAWaveInTheBrowserAuditionsIt)
     auto& main = *editor.main;
     main.fileBrowser->selectedFile = std::make_unique<juce::File> (kick);
     main.playOnSelectToggle->setToggleState (false, juce::dontSendNotification);
-    main.changeListenerCallback (main.fileBrowser);
-    EXPECT_NE (main.auditionSource, nullptr); // loaded, not started
+    main.changeListenerCallback (main.fileBrowser.get());
+    EXPECT_NE (main.auditionSource.get(), nullptr); // loaded, not started
     EXPECT_FALSE (main.playButton->getToggleState());
 
     main.playOnSelectToggle->setToggleState (true, juce::dontSendNotification);
-    main.changeListenerCallback (main.fileBrowser);
+    main.changeListenerCallback (main.fileBrowser.get());
     EXPECT_TRUE (main.playButton->getToggleState());
     EXPECT_EQ (main.playButton->getButtonText(), "PLAYING");
 
-    auto* before = main.auditionSource;
+    auto* before = main.auditionSource.get();
     main.fileBrowser->selectedFile = std::make_unique<juce::File> (aiff);
-    main.changeListenerCallback (main.fileBrowser);
-    EXPECT_EQ (main.auditionSource, before); // AIFF selections are not auditioned
+    main.changeListenerCallback (main.fileBrowser.get());
+    EXPECT_EQ (main.auditionSource.get(), before); // AIFF selections are not auditioned
 }
 
 #if ! JUCE_WINDOWS // Windows refuses to shorten a mapped file

@@ -41,17 +41,17 @@ TEST (Readability, CaptionsAreWholeAndClearOfTheirControls)
     main.setSize (800, 627);
     auto& panel = *main.articulationStack->panels[0];
 
-    for (auto* label : { main.volumeLabel, main.playOnSelectLabel, main.articulationLabel, panel.velocityLabel,
-                         panel.playOnClickLabel, panel.rowsLabel, panel.columnsLabel, panel.useVelocityLabel,
-                         panel.presetLabel })
+    for (auto* label : { main.volumeLabel.get(), main.playOnSelectLabel.get(), main.articulationLabel.get(), panel.velocityLabel.get(),
+                         panel.playOnClickLabel.get(), panel.rowsLabel.get(), panel.columnsLabel.get(), panel.useVelocityLabel.get(),
+                         panel.presetLabel.get() })
         expectWhole (*label);
 
-    EXPECT_LT (textRight (*panel.playOnClickLabel) + 2.0f, (float) panel.playOnClickToggle->getX());
-    EXPECT_LT (textRight (*panel.useVelocityLabel) + 2.0f, (float) panel.useVelocityToggle->getX());
-    EXPECT_LE (textRight (*panel.presetLabel), (float) panel.presetCombo->getX());
+    EXPECT_LT (textRight (*panel.playOnClickLabel.get()) + 2.0f, (float) panel.playOnClickToggle->getX());
+    EXPECT_LT (textRight (*panel.useVelocityLabel.get()) + 2.0f, (float) panel.useVelocityToggle->getX());
+    EXPECT_LE (textRight (*panel.presetLabel.get()), (float) panel.presetCombo->getX());
 
     // The placeholder is drawn in the combo's own label, with that label's font and borders.
-    auto& combo = *panel.presetCombo;
+    auto& combo = *panel.presetCombo.get();
     combo.setSelectedId (0, juce::dontSendNotification);
     combo.resized();
     juce::Label* comboLabel = nullptr;
@@ -63,7 +63,7 @@ TEST (Readability, CaptionsAreWholeAndClearOfTheirControls)
     EXPECT_LE (comboLabel->getFont().getStringWidthFloat (combo.getTextWhenNothingSelected()),
                (float) (comboLabel->getWidth() - border.getLeftAndRight()));
 
-    for (auto* button : { main.newArticulationButton, main.deleteArticulationButton })
+    for (auto* button : { main.newArticulationButton.get(), main.deleteArticulationButton.get() })
     {
         SCOPED_TRACE (button->getButtonText().toRawUTF8());
         EXPECT_GE (contrast (button->findColour (juce::TextButton::textColourOffId),

@@ -1,5 +1,6 @@
 #include "Articulation.h"
 #include "GuiTestHelpers.h"
+#include "ScopedProgramFiles.h"
 #include "ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
@@ -42,12 +43,10 @@ const juce::String threePresets = "<?xml version=\"1.0\"?>\n<RVG_PRESETS>\n"
 class RvgPresetTest : public ::testing::Test
 {
 protected:
-    ~RvgPresetTest() override { Articulation::setPresetFileForTesting ({}); }
-
     std::unique_ptr<Articulation> panelReading (const juce::String& content)
     {
         presetFile.getFile().replaceWithText (content);
-        Articulation::setPresetFileForTesting (presetFile.getFile());
+        const ScopedProgramFiles files (presetFile.getFile());
         auto panel = std::make_unique<Articulation> (nullptr);
         GuiTest::pump (20);
         return panel;
@@ -78,9 +77,10 @@ TEST_F (RvgPresetTest, PresetFileLiesBesideTheApplication)
     EXPECT_EQ (Articulation::getPresetFile(), beside);
     startFolder.setAsCurrentWorkingDirectory();
 
-    Articulation::setPresetFileForTesting (presetFile.getFile());
-    EXPECT_EQ (Articulation::getPresetFile(), presetFile.getFile());
-    Articulation::setPresetFileForTesting ({});
+    {
+        const ScopedProgramFiles files (presetFile.getFile());
+        EXPECT_EQ (Articulation::getPresetFile(), presetFile.getFile());
+    }
     EXPECT_EQ (Articulation::getPresetFile(), beside);
 }
 
@@ -155,7 +155,7 @@ TEST_F (RvgPresetTest, LookUpSelectsTheNamedPresetWithExactlyTheseValues)
 
 TEST_F (RvgPresetTest, MissingFileIsReportedByEveryNewPanel)
 {
-    Articulation::setPresetFileForTesting (presetFile.getFile().getSiblingFile ("no-such-presets.xml"));
+    const ScopedProgramFiles files (presetFile.getFile().getSiblingFile ("no-such-presets.xml"));
 
     for (int i = 1; i <= 2; ++i)
     {

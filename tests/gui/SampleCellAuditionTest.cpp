@@ -26,7 +26,7 @@ struct AuditionHost
         const auto file = folder.file ("tone.wav");
         EXPECT_TRUE (TestAudioFiles::write (file, "wav", rate, 1, 16, (int) rate * 2, TestAudioFiles::sine (220.0, rate)));
         for (int slot : { 0, 2 })
-            cell (slot).itemDropped ({ file.getFullPathName().quoted(), main.fileBrowser, { 5, 5 } });
+            cell (slot).itemDropped ({ file.getFullPathName().quoted(), main.fileBrowser.get(), { 5, 5 } });
         EXPECT_EQ (p.numColumns, 1);
     }
 
@@ -74,7 +74,7 @@ TEST (SampleCellAudition, ClickPlaysThroughThePlayerAtTheRowsVelocityFactor)
         EXPECT_FLOAT_EQ (panel.velocityFactor, expected);
         EXPECT_FLOAT_EQ (main.transport.getGain(), expected);
 
-        auto* source = dynamic_cast<CCompressedAudioSource*> (main.auditionSource);
+        auto* source = dynamic_cast<CCompressedAudioSource*> (main.auditionSource.get());
         ASSERT_NE (source, nullptr);
         EXPECT_EQ (&source->wave, main.instrumentModel->wavePool.ReplyWaveData ((unsigned long) host.cell (c.slot).waveIndex));
         EXPECT_TRUE (main.playButton->getToggleState());
@@ -82,12 +82,20 @@ TEST (SampleCellAudition, ClickPlaysThroughThePlayerAtTheRowsVelocityFactor)
         EXPECT_EQ (host.cell (c.slot).flashCountdown, SampleCell::kFlashTicks);
         EXPECT_EQ (host.dialogs.calls.size(), 0u); // no zero-velocity warning
 
-        // A second click starts a new source from the beginning.
+        // A second click starts a new source from the beginning. The first is taken off the
+        // threads that read it and marked as played to its end: a source used again would
+        // keep that mark and play silence; a new one starts unplayed. (Its address proves
+        // nothing: the allocator hands the freed block straight to the next source.)
+        main.transport.setSource (nullptr);
+        source->finished = true;
         GuiTest::click (host.cell (c.slot), { 30.0f, 20.0f });
-        auto* second = dynamic_cast<CCompressedAudioSource*> (main.auditionSource);
+        auto* second = dynamic_cast<CCompressedAudioSource*> (main.auditionSource.get());
         ASSERT_NE (second, nullptr);
         EXPECT_LT (main.transport.getCurrentPosition(), 1.0);
         EXPECT_TRUE (main.playButton->getToggleState());
+        main.transport.setSource (nullptr); // no thread reads it now: its state can be looked at
+        EXPECT_FALSE (second->finished) << "the second click played the first, finished source again";
+        EXPECT_EQ (&second->wave, main.instrumentModel->wavePool.ReplyWaveData ((unsigned long) host.cell (c.slot).waveIndex));
     }
 }
 
@@ -100,7 +108,7 @@ TEST (SampleCellAudition, EmptyCellFlashesAndPlaysNothing)
 
     GuiTest::click (empty, { 30.0f, 20.0f });
 
-    EXPECT_EQ (host.main.auditionSource, nullptr);
+    EXPECT_EQ (host.main.auditionSource.get(), nullptr);
     EXPECT_FALSE (host.main.playButton->getToggleState());
     EXPECT_EQ (empty.flashCountdown, SampleCell::kFlashTicks);
 }
@@ -116,19 +124,25 @@ TEST (SampleCellAudition, WithoutPlayOnClickAClickOnlyFlashesForAboutAQuarterSec
     // An idle cell costs no timer; a grid of thousands of cells stays quiet.
     EXPECT_FALSE (filled.isTimerRunning());
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     GuiTest::click (filled, { 30.0f, 20.0f });
-    EXPECT_EQ (filled.flashCountdown, 8);
-    EXPECT_EQ (host.main.auditionSource, nullptr);
+    EXPECT_EQ (filled.flashCountdown, SampleCell::kFlashTicks);
+    EXPECT_EQ (host.main.auditionSource.get(), nullptr);
     EXPECT_FALSE (host.main.playButton->getToggleState());
     EXPECT_FLOAT_EQ (host.panel().velocityFactor, 1.0f);
 
-    // Counts down once per 30 ms tick: 8 ticks, about 240 ms.
-    EXPECT_TRUE (GuiTest::pumpUntil ([&] { return filled.flashCountdown < 8; }, 1000));
-    EXPECT_GT (filled.flashCountdown, 0);
-    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return filled.flashCountdown == 0; }, 2000));
-    EXPECT_TRUE (GuiTest::pumpUntil ([&] { return ! filled.isTimerRunning(); }, 1000));
-    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-    EXPECT_GE (elapsed, 200.0);
-    EXPECT_LT (elapsed, 1500.0);
+    // About a quarter second: kFlashTicks ticks of kFlashIntervalMs. Counted in ticks, not
+    // in wall-clock time, so a loaded machine that delays the ticks cannot fail it: each tick
+    // takes exactly one step off the countdown, and the last one stops the timer.
+    EXPECT_EQ (filled.getTimerInterval(), SampleCell::kFlashIntervalMs);
+    EXPECT_GE (SampleCell::kFlashTicks * SampleCell::kFlashIntervalMs, 200);
+    EXPECT_LE (SampleCell::kFlashTicks * SampleCell::kFlashIntervalMs, 300);
+    // The message loop does not run meanwhile, so the ticks below are the only ones.
+    for (int tick = 1; tick <= SampleCell::kFlashTicks; ++tick)
+    {
+        SCOPED_TRACE (tick);
+        ASSERT_TRUE (filled.isTimerRunning());
+        filled.timerCallback();
+        EXPECT_EQ (filled.flashCountdown, SampleCell::kFlashTicks - tick);
+    }
+    EXPECT_FALSE (filled.isTimerRunning());
 }

@@ -63,7 +63,7 @@ protected:
 
     void dropFromBrowser (SampleCell& target, const juce::String& description)
     {
-        target.itemDropped ({ description, main.fileBrowser, { 10, 10 } });
+        target.itemDropped ({ description, main.fileBrowser.get(), { 10, 10 } });
     }
 
     static juce::String quoted (const juce::File& file) { return file.getFullPathName().quoted(); }
@@ -204,7 +204,7 @@ TEST_F (SampleCellTest, DropsFromOtherSourcesAreIgnored)
     EXPECT_TRUE (cell (0).dragHover);
     cell (0).itemDropped ({ quoted (kick), &stranger, { 1, 1 } });
     cell (0).itemDropped ({ quoted (kick), nullptr, { 1, 1 } });
-    cell (0).itemDropped ({ quoted (kick), main.articulationList, { 1, 1 } });
+    cell (0).itemDropped ({ quoted (kick), main.articulationList.get(), { 1, 1 } });
 
     EXPECT_EQ (cell (0).waveIndex, index);
     EXPECT_EQ (cell (0).displayText, before);

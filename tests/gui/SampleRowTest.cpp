@@ -13,9 +13,9 @@ namespace
 /** Picks an item of the row menu instead of a user, and notes what the menu offered. */
 struct ScopedMenuChoice
 {
-    explicit ScopedMenuChoice (int itemId)
+    ScopedMenuChoice (ScriptedDialogs& d, int itemId) : dialogs (d)
     {
-        SampleRow::rowMenuChooser = [this, itemId] (const juce::PopupMenu& menu)
+        dialogs.onMenu = [this, itemId] (const juce::PopupMenu& menu)
         {
             ++shown;
             for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
@@ -26,8 +26,9 @@ struct ScopedMenuChoice
             return itemId;
         };
     }
-    ~ScopedMenuChoice() { SampleRow::rowMenuChooser = nullptr; }
+    ~ScopedMenuChoice() { dialogs.onMenu = nullptr; }
 
+    ScriptedDialogs& dialogs;
     int shown = 0;
     juce::StringArray items;
 };
@@ -167,7 +168,7 @@ TEST_F (SampleRowTest, RowMenuInsertsAndDeletesAtTheRow)
     auto* oldRow3 = panel().rows[3];
 
     {
-        ScopedMenuChoice choice (SampleRow::kInsertRowItem);
+        ScopedMenuChoice choice (dialogs, SampleRow::kInsertRowItem);
         // A right-click on the drag area; the mouse-up that follows must not move anything.
         const juce::Point<float> at (70.0f, 25.0f);
         GuiTest::mouseDown (*oldRow2, at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
@@ -186,7 +187,7 @@ TEST_F (SampleRowTest, RowMenuInsertsAndDeletesAtTheRow)
 
     {
         // Ctrl with the left button opens the same menu.
-        ScopedMenuChoice choice (SampleRow::kDeleteRowItem);
+        ScopedMenuChoice choice (dialogs, SampleRow::kDeleteRowItem);
         auto* newRow2 = panel().rows[2];
         GuiTest::mouseDown (*newRow2, { 30.0f, 25.0f }, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
         EXPECT_EQ (choice.shown, 1);
@@ -199,7 +200,7 @@ TEST_F (SampleRowTest, RowMenuInsertsAndDeletesAtTheRow)
 
     {
         // Closing the menu without a choice, or a plain press, changes nothing.
-        ScopedMenuChoice choice (0);
+        ScopedMenuChoice choice (dialogs, 0);
         GuiTest::mouseDown (*oldRow2, { 30.0f, 25.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
         GuiTest::mouseDown (*oldRow2, { 30.0f, 25.0f });
         EXPECT_EQ (choice.shown, 1);

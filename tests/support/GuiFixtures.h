@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Articulation.h"
+#include "ScopedProgramFiles.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,10 +30,9 @@ struct ScopedPresetFile
         file.getFile().replaceWithText (
             "<RVG><PRESET name=\"Medium\" value_maxVelo_min=\"0.3\" value_maxVelo_max=\"1.0\""
             " value_minVelo_min=\"0.3\" value_minVelo_max=\"0.5\"/></RVG>");
-        Articulation::setPresetFileForTesting (file.getFile());
     }
-    ~ScopedPresetFile() { Articulation::setPresetFileForTesting ({}); }
 
     juce::TemporaryFile file { ".xml" };
+    ScopedProgramFiles files { file.getFile() };
 };
 } // namespace GuiTest

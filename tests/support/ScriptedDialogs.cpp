@@ -86,6 +86,12 @@ bool ScriptedDialogs::chooseFileToOpen (const juce::String& title, const juce::F
     return nextFile (result);
 }
 
+int ScriptedDialogs::showPopupMenu (const juce::PopupMenu& menu)
+{
+    calls.push_back ({ "menu", {}, {} });
+    return onMenu ? onMenu (menu) : 0;
+}
+
 void ScriptedDialogs::showModalDialog (const juce::String& title, juce::Component& content, juce::Component*,
                                        juce::Colour)
 {

@@ -15,7 +15,7 @@ class ScriptedDialogs : public UserDialogs
 public:
     struct Call
     {
-        juce::String kind; // "message", "yesno", "okcancel", "savechanges", "directory", "save", "open", "dialog", "task"
+        juce::String kind; // "message", "yesno", "okcancel", "savechanges", "directory", "save", "open", "menu", "dialog", "task"
         juce::String title;
         juce::String message;
     };
@@ -30,6 +30,8 @@ public:
     /** Set: "Cancel" of the next long task is pressed before its work ends (the work runs on
         its own thread, as in the program). */
     bool cancelLongTask = false;
+    /** Picks the item of a popup menu (its id; 0 dismisses it); without it, menus are dismissed. */
+    std::function<int (const juce::PopupMenu&)> onMenu;
     /** Runs while a modal dialog would be open (for instance to change the device). */
     std::function<void (juce::Component&)> onDialog;
 
@@ -44,6 +46,7 @@ public:
     bool chooseFileToSave (const juce::String& title, const juce::File&, const juce::String&, juce::File& result) override;
     bool chooseFileToOpen (const juce::String& title, const juce::File&, const juce::String&, juce::File& result) override;
     bool runLongTask (const juce::String& title, const std::function<bool (LongTask&)>& work) override;
+    int showPopupMenu (const juce::PopupMenu& menu) override;
     void showModalDialog (const juce::String& title, juce::Component& content, juce::Component*, juce::Colour) override;
 
 private:

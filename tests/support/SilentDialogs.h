@@ -18,5 +18,6 @@ public:
     bool chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, juce::File&) override;
     bool chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&, juce::File&) override;
     bool runLongTask (const juce::String& title, const std::function<bool (LongTask&)>& work) override;
+    int showPopupMenu (const juce::PopupMenu&) override { return 0; }
     void showModalDialog (const juce::String&, juce::Component&, juce::Component*, juce::Colour) override {}
 };

@@ -52,6 +52,9 @@ public:
         about half a second. */
     virtual bool runLongTask (const juce::String& title, const std::function<bool (LongTask&)>& work) = 0;
 
+    /** Shows `menu` at the mouse until the user picks an item; its id, or 0 when dismissed. */
+    virtual int showPopupMenu (const juce::PopupMenu& menu) = 0;
+
     /** Shows `content` in a modal dialog until the user closes it; the content is not deleted. */
     virtual void showModalDialog (const juce::String& title, juce::Component& content,
                                   juce::Component* centreAround, juce::Colour background) = 0;

@@ -1,26 +1,17 @@
-// Small instruments written by the real writer, the seeds of the loader's fuzzer. Each one
-// must load back whole. With KORV_FUZZ_SEED_DIR set, the files are also copied there, e.g.
-//   KORV_FUZZ_SEED_DIR=$PWD/fuzz/seeds-fuzz_instrument_loader korvcore_tests --gtest_filter='InstrumentFileSeeds.*'
+#pragma once
+
+// Small instruments built record by record and written by the real writer: the round-trip
+// test loads each back, and the seed tool (tests/tools/make_loader_seeds.cpp) writes them as
+// the starting inputs of the loader's fuzzer.
 #include "InstrumentFileTestRecords.h"
-#include "TestAudioFiles.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <functional>
 
+namespace KciSeeds
+{
 using namespace KciTest;
 
-namespace
-{
-struct Seed
-{
-    const char* name;
-    uint32_t rate;
-    std::function<void (CInstrument&)> fill;
-};
-
-void oneSample (CInstrument& instrument, uint32_t rate)
+inline void oneSample (CInstrument& instrument, uint32_t rate)
 {
     instrument.wavePool.AddWaveData (makeWave (makeStream (33, 24), 1, rate, "kick_1"));
     instrument.articulations.resize (1);
@@ -30,7 +21,7 @@ void oneSample (CInstrument& instrument, uint32_t rate)
     instrument.articulations[0].AddWaveIdx (0, 0, 0, 0);
 }
 
-void grid (CInstrument& instrument, uint32_t rate)
+inline void grid (CInstrument& instrument, uint32_t rate)
 {
     // Mono and stereo samples with streams of one and of several blocks, widths from 1 to 25,
     // an unused sample, empty slots before, between and after filled ones, and an empty layer.
@@ -57,7 +48,7 @@ void grid (CInstrument& instrument, uint32_t rate)
     instrument.articulations[1].AddWaveIdx (1, 0, 0, 0);
 }
 
-void manyArticulations (CInstrument& instrument, uint32_t rate)
+inline void manyArticulations (CInstrument& instrument, uint32_t rate)
 {
     // Several articulations of several layers, for the fuzzer to splice records between.
     instrument.wavePool.AddWaveData (makeWave (makeStream (30, 9, 5), 1, rate, "x"));
@@ -75,11 +66,17 @@ void manyArticulations (CInstrument& instrument, uint32_t rate)
         }
     }
 }
-} // namespace
 
-TEST (InstrumentFileSeeds, WriterOutputLoadsBackWhole)
+struct Seed
 {
-    const Seed seeds[] = {
+    const char* name;
+    uint32_t rate;
+    std::function<void (CInstrument&)> fill;
+};
+
+inline std::vector<Seed> allSeeds()
+{
+    return {
         { "empty", 44100, [] (CInstrument&) {} },
         { "one-sample", 44100, [] (CInstrument& i) { oneSample (i, 44100); } },
         { "grid", 44100, [] (CInstrument& i) { grid (i, 44100); } },
@@ -88,36 +85,5 @@ TEST (InstrumentFileSeeds, WriterOutputLoadsBackWhole)
         { "one-sample-48000", 48000, [] (CInstrument& i) { oneSample (i, 48000); } },
         { "many-articulations-22050", 22050, [] (CInstrument& i) { manyArticulations (i, 22050); } },
     };
-    TestAudioFiles::TempFolder folder;
-    const char* seedDir = std::getenv ("KORV_FUZZ_SEED_DIR");
-    for (const auto& seed : seeds)
-    {
-        SCOPED_TRACE (seed.name);
-        CInstrument instrument (seed.rate);
-        seed.fill (instrument);
-        const auto file = folder.file (juce::String (seed.name) + ".kci");
-        ASSERT_TRUE (instrument.ConvertInstrument (pathOf (file).c_str()));
-        EXPECT_LT (file.getSize(), 4096); // small enough for the fuzzer's default input size
-
-        CInstrument loaded (seed.rate);
-        ASSERT_TRUE (loaded.LoadCompressedInstrument (pathOf (file).c_str()));
-        ASSERT_EQ (loaded.articulations.size(), instrument.articulations.size());
-        for (size_t a = 0; a < loaded.articulations.size(); ++a)
-        {
-            EXPECT_EQ (loaded.articulations[a].name, instrument.articulations[a].name);
-            ASSERT_EQ (loaded.articulations[a].layers.size(), instrument.articulations[a].layers.size());
-            for (size_t l = 0; l < loaded.articulations[a].layers.size(); ++l)
-                EXPECT_EQ (loaded.articulations[a].layers[l].ReplyMultyWavesCount(),
-                           instrument.articulations[a].layers[l].ReplyMultyWavesCount());
-        }
-
-        // The loader at 44100 of the fuzzer takes the same file too.
-        CInstrument at44100 (44100);
-        EXPECT_TRUE (at44100.LoadCompressedInstrument (pathOf (file).c_str()));
-
-        if (seedDir != nullptr)
-        {
-            ASSERT_TRUE (file.copyFileTo (juce::File (seedDir).getChildFile (file.getFileName())));
-        }
-    }
 }
+} // namespace KciSeeds

@@ -100,6 +100,13 @@ bool JuceUserDialogs::chooseFileToOpen (const juce::String& title, const juce::F
     return true;
 }
 
+int JuceUserDialogs::showPopupMenu (const juce::PopupMenu& menu)
+{
+    // PopupMenu::show is not const: it runs the menu on a copy.
+    auto shown = menu;
+    return shown.show();
+}
+
 void JuceUserDialogs::showModalDialog (const juce::String& title, juce::Component& content,
                                        juce::Component* centreAround, juce::Colour background)
 {

@@ -19,6 +19,7 @@ public:
     bool chooseFileToOpen (const juce::String& title, const juce::File& initial, const juce::String& pattern,
                            juce::File& result) override;
     bool runLongTask (const juce::String& title, const std::function<bool (LongTask&)>& work) override;
+    int showPopupMenu (const juce::PopupMenu& menu) override;
     void showModalDialog (const juce::String& title, juce::Component& content, juce::Component* centreAround,
                           juce::Colour background) override;
 };

@@ -1,0 +1,96 @@
+#include "AuditionChain.h"
+
+#include "CCompressedAudioSource.h"
+#include "UserDialogs.h"
+
+namespace
+{
+/** Frames that JUCE's buffering source decodes ahead of the audio thread. */
+constexpr int kReadAheadFrames = 32768;
+} // namespace
+
+AuditionChain::AuditionChain() : instrumentModel (std::make_unique<CInstrument> (44100))
+{
+    readAheadThread.startThread();
+    player.setMidiFeed (this);
+    mixer.addInputSource (&transport, false);
+    mixer.addInputSource (&player, false);
+}
+
+AuditionChain::~AuditionChain()
+{
+    transport.setSource (nullptr);
+    sourcePlayer.setSource (nullptr);
+    audioDevices.removeAudioCallback (&sourcePlayer);
+    audioDevices.removeMidiInputDeviceCallback ({}, &midiCollector);
+    mixer.removeAllInputs();
+
+    auditionSource.reset();
+    instrumentModel.reset();
+}
+
+void AuditionChain::setTransportGain (float gain)
+{
+    const juce::ScopedLock sl (audioDevices.getAudioCallbackLock());
+    transport.setGain (gain);
+}
+
+void AuditionChain::stopAudition()
+{
+    // Once setSource returns, the audio thread (which pulls the transport under the
+    // transport's lock) and the read-ahead thread (whose buffering client is removed from
+    // readAheadThread, waiting for a slice in progress) can no longer reach the source, so
+    // it and the sample it reads may go.
+    transport.stop();
+    transport.setSource (nullptr);
+    auditionSource.reset();
+
+    // The player's voices read pool samples too; they go under the callback lock, after which
+    // no voice reads a sample. The program follows again once the pool has changed.
+    {
+        const juce::ScopedLock sl (audioDevices.getAudioCallbackLock());
+        player.stopAllVoices();
+    }
+    auditionStopped();
+}
+
+void AuditionChain::loadFileIntoTransport (const juce::File& file)
+{
+    stopAudition();
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto* reader = formats.createReaderFor (file);
+    if (reader == nullptr)
+        return;
+
+    const double rate = reader->sampleRate;
+    auditionSource = std::make_unique<juce::AudioFormatReaderSource> (reader, true);
+    transport.setSource (auditionSource.get(), kReadAheadFrames, &readAheadThread, rate);
+}
+
+void AuditionChain::loadCompressedDataIntoTransport (int waveIndex)
+{
+    stopAudition();
+
+    CWaveData& wave = *instrumentModel->wavePool.ReplyWaveData ((unsigned long) waveIndex);
+    // A sample read from an instrument file refers to its bytes there; another program may have
+    // cut that file short since, and reading the part cut off would stop the program.
+    if (! wave.IsReadable())
+    {
+        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                                        "This sample can no longer be played: the instrument file it was read from "
+                                        "was cut short by another program.");
+        return;
+    }
+    auditionSource = std::make_unique<CCompressedAudioSource> (waveIndex, wave);
+    // JUCE's read-ahead thread rests 100 ms whenever the buffer needs no refill, so the
+    // buffer must outlast that rest: 2048 frames (46 ms) would run dry and play gaps of
+    // silence. 32768 frames, as for files, hold a third of a second even at 96 kHz.
+    transport.setSource (auditionSource.get(), kReadAheadFrames, &readAheadThread, (double) wave.sampleRate);
+}
+
+void AuditionChain::nextBlock (juce::MidiBuffer& block, int numSamples)
+{
+    midiCollector.removeNextBlockOfMessages (block, numSamples);
+}

@@ -12,6 +12,7 @@
 // both times, their ratio (open / cat) and the opening child's peak resident set (getrusage).
 // POSIX only (fork); elsewhere these skip.
 #include "InstrumentData.h"
+#include "LoudWave.h"
 #include "PoolConversion.h"
 #include "RateConverter.h"
 
@@ -37,34 +38,8 @@
 namespace
 {
 constexpr int kSampleCount = 300;
-constexpr uint32_t kRate = 44100;
+constexpr uint32_t kRate = 44100; // LoudWave's rate
 constexpr uint32_t kNewRate = 48000;
-/** A block of 201 values at 24 bits: 8 + 201 x 24 = 4832 bits = 604 bytes. */
-constexpr size_t kBlockBytes = 604;
-constexpr uint32_t kBlockBits = 4832;
-constexpr unsigned char kBlockHeader = 24;
-
-CWaveData* makeLoudWave (size_t approximateBytes, uint64_t& seed, int number)
-{
-    // An even number of blocks keeps the stereo samples count even.
-    const size_t blocks = std::max<size_t> (2, approximateBytes / kBlockBytes) & ~(size_t) 1;
-    const size_t streamBytes = blocks * kBlockBytes + 1;
-    auto* data = new unsigned char[streamBytes + CWaveData::kStreamPadding];
-    for (size_t i = 0; i + 8 <= streamBytes; i += 8)
-    {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        std::memcpy (data + i, &seed, 8);
-    }
-    for (size_t b = 0; b < blocks; ++b)
-        data[b * kBlockBytes] = kBlockHeader;
-    std::memset (data + blocks * kBlockBytes, 0, 1 + CWaveData::kStreamPadding);
-    auto* wave = new CWaveData (data, (unsigned long) (blocks * kBlockBits), 2, kRate,
-                                (unsigned long) (blocks * CWaveData::kBlockSize), streamBytes);
-    wave->SetDisplayName (("sample " + std::to_string (number)).c_str());
-    return wave;
-}
 
 /** An instrument of about `megabytes` MB, every sample in one slot. */
 void makeInstrument (CInstrument& instrument, int megabytes)
@@ -74,7 +49,7 @@ void makeInstrument (CInstrument& instrument, int megabytes)
     instrument.articulations.resize (10);
     for (int i = 0; i < kSampleCount; ++i)
     {
-        instrument.wavePool.AddWaveData (makeLoudWave (perSample, seed, i));
+        instrument.wavePool.AddWaveData (LoudWave::make (perSample, seed, i));
         auto& articulation = instrument.articulations[(size_t) i / 30];
         articulation.name = "articulation " + std::to_string (i / 30);
         articulation.AddWaveIdx ((unsigned long) i, (unsigned long) (i % 30) / 5, (unsigned long) i % 5, 0);

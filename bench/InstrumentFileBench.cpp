@@ -11,6 +11,7 @@
 // (malloc_trim), and read after it; the counter peak_over_file is
 // (high-water mark - resident set before the load) / file size, the worst of all iterations.
 #include "InstrumentData.h"
+#include "LoudWave.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>
@@ -31,33 +32,6 @@
 namespace
 {
 constexpr int kSampleCount = 300;
-/** A block of 201 values at 24 bits: 8 + 201 x 24 = 4832 bits = 604 bytes, so every block
-    starts on a byte and its header is a whole byte. */
-constexpr size_t kBlockBytes = 604;
-constexpr uint32_t kBlockBits = 4832;
-constexpr unsigned char kBlockHeader = 24; // a sign bit and 23 magnitude bits
-
-CWaveData* makeLoudWave (size_t approximateBytes, uint64_t& seed, int number)
-{
-    // An even number of blocks keeps the stereo samples count even.
-    const size_t blocks = std::max<size_t> (2, approximateBytes / kBlockBytes) & ~(size_t) 1;
-    const size_t streamBytes = blocks * kBlockBytes + 1;
-    auto* data = new unsigned char[streamBytes + CWaveData::kStreamPadding];
-    for (size_t i = 0; i + 8 <= streamBytes; i += 8)
-    {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        std::memcpy (data + i, &seed, 8);
-    }
-    for (size_t b = 0; b < blocks; ++b)
-        data[b * kBlockBytes] = kBlockHeader;
-    std::memset (data + blocks * kBlockBytes, 0, 1 + CWaveData::kStreamPadding);
-    auto* wave = new CWaveData (data, (unsigned long) (blocks * kBlockBits), 2, 44100,
-                                (unsigned long) (blocks * CWaveData::kBlockSize), streamBytes);
-    wave->SetDisplayName (("sample " + std::to_string (number)).c_str());
-    return wave;
-}
 
 /** The instrument of one size, its saved file and a folder for the outputs. */
 struct BigInstrument
@@ -78,7 +52,7 @@ struct BigInstrument
         instrument.articulations.resize (10);
         for (int i = 0; i < kSampleCount; ++i)
         {
-            instrument.wavePool.AddWaveData (makeLoudWave (perSample, seed, i));
+            instrument.wavePool.AddWaveData (LoudWave::make (perSample, seed, i));
             auto& articulation = instrument.articulations[(size_t) i / 30];
             articulation.name = "articulation " + std::to_string (i / 30);
             articulation.SetLayerVelocity ((unsigned long) (i % 30) / 5, (i % 30) / 5 * 20);

@@ -35,8 +35,10 @@ export DISPLAY=":$DISPLAY_NUM"
 export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
 export KORV_JACK_SERVER_44100=korv44 KORV_JACK_SERVER_48000=korv48
 export JACK_DEFAULT_SERVER=$KORV_JACK_SERVER_44100
+# A client that misses a cycle by more than the timeout is dropped for good; JACK's 500 ms
+# default is too short for sanitized test programs on a busy two-core machine.
 for server_rate in "$KORV_JACK_SERVER_44100:44100" "$KORV_JACK_SERVER_48000:48000"; do
-    jackd --no-realtime -n "${server_rate%%:*}" -d dummy -r "${server_rate##*:}" -p 256 >/dev/null 2>&1 &
+    jackd --no-realtime -t 5000 -n "${server_rate%%:*}" -d dummy -r "${server_rate##*:}" -p 256 >/dev/null 2>&1 &
     PIDS+=($!)
 done
 for server in "$KORV_JACK_SERVER_44100" "$KORV_JACK_SERVER_48000"; do

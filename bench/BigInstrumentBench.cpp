@@ -37,25 +37,9 @@
 
 namespace
 {
-constexpr int kSampleCount = 300;
 constexpr uint32_t kRate = 44100; // LoudWave's rate
 constexpr uint32_t kNewRate = 48000;
 
-/** An instrument of about `megabytes` MB, every sample in one slot. */
-void makeInstrument (CInstrument& instrument, int megabytes)
-{
-    uint64_t seed = 0x9E3779B97F4A7C15ull;
-    const size_t perSample = (size_t) megabytes * 1024 * 1024 / kSampleCount;
-    instrument.articulations.resize (10);
-    for (int i = 0; i < kSampleCount; ++i)
-    {
-        instrument.wavePool.AddWaveData (LoudWave::make (perSample, seed, i));
-        auto& articulation = instrument.articulations[(size_t) i / 30];
-        articulation.name = "articulation " + std::to_string (i / 30);
-        articulation.AddWaveIdx ((unsigned long) i, (unsigned long) (i % 30) / 5, (unsigned long) i % 5, 0);
-    }
-    instrument.wavePool.sampleRate = kRate;
-}
 
 juce::File bigFile()
 {
@@ -118,7 +102,7 @@ bool haveBigFile (std::string& why)
     const bool made = inChild (
         [&] {
             CInstrument instrument (kRate);
-            makeInstrument (instrument, 1024);
+            LoudWave::fillInstrument (instrument, 1024);
             return instrument.ConvertInstrument (file.getFullPathName().toRawUTF8());
         },
         wall, peak);
@@ -257,7 +241,7 @@ CInstrument& mediumPool()
     if (made == nullptr)
     {
         made = std::make_unique<CInstrument> (kRate);
-        makeInstrument (*made, 64);
+        LoudWave::fillInstrument (*made, 64);
     }
     return *made;
 }

@@ -31,7 +31,6 @@
 
 namespace
 {
-constexpr int kSampleCount = 300;
 
 /** The instrument of one size, its saved file and a folder for the outputs. */
 struct BigInstrument
@@ -46,18 +45,7 @@ struct BigInstrument
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                      .getNonexistentChildFile ("korv-bench-kci", "");
         folder.createDirectory();
-        uint64_t seed = 0x9E3779B97F4A7C15ull;
-        const size_t perSample = (size_t) megabytes * 1024 * 1024 / kSampleCount;
-        // 10 articulations of 6 layers of 5 slots: every sample used once.
-        instrument.articulations.resize (10);
-        for (int i = 0; i < kSampleCount; ++i)
-        {
-            instrument.wavePool.AddWaveData (LoudWave::make (perSample, seed, i));
-            auto& articulation = instrument.articulations[(size_t) i / 30];
-            articulation.name = "articulation " + std::to_string (i / 30);
-            articulation.SetLayerVelocity ((unsigned long) (i % 30) / 5, (i % 30) / 5 * 20);
-            articulation.AddWaveIdx ((unsigned long) i, (unsigned long) (i % 30) / 5, (unsigned long) i % 5, 0);
-        }
+        LoudWave::fillInstrument (instrument, megabytes);
         saved = folder.getChildFile ("big.kci");
         instrument.ConvertInstrument (saved.getFullPathName().toRawUTF8());
         fileBytes = saved.getSize();
@@ -169,7 +157,7 @@ long peakResidentSet() { return -1; }
 void KciReadIntoFreshMemory (benchmark::State& state)
 {
     auto& big = bigInstrument ((int) state.range (0));
-    const size_t perWave = (size_t) big.fileBytes / kSampleCount;
+    const size_t perWave = (size_t) big.fileBytes / LoudWave::kSampleCount;
     for (auto _ : state)
     {
         // Fresh memory, as for the load.
@@ -205,7 +193,7 @@ void KciLoadCompressedInstrument (benchmark::State& state)
         auto loaded = std::make_unique<CInstrument> (44100);
         state.ResumeTiming();
 
-        if (! loaded->LoadCompressedInstrument (path.toRawUTF8()) || loaded->wavePool.wavesCount != kSampleCount)
+        if (! loaded->LoadCompressedInstrument (path.toRawUTF8()) || loaded->wavePool.wavesCount != LoudWave::kSampleCount)
             state.SkipWithError ("load failed");
 
         state.PauseTiming();

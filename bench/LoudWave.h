@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InstrumentData.h"
 #include "WaveData.h"
 
 #include <algorithm>
@@ -40,5 +41,25 @@ inline CWaveData* make (size_t approximateBytes, uint64_t& seed, int number)
                                 (unsigned long) (blocks * CWaveData::kBlockSize), streamBytes);
     wave->SetDisplayName (("sample " + std::to_string (number)).c_str());
     return wave;
+}
+
+/** Samples in an instrument's file and pool: a 300th of `megabytes` MB each, in 10
+    articulations of 6 layers of 5 slots, every sample used once. */
+constexpr int kSampleCount = 300;
+
+inline void fillInstrument (CInstrument& instrument, int megabytes)
+{
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    const size_t perSample = (size_t) megabytes * 1024 * 1024 / kSampleCount;
+    instrument.articulations.resize (10);
+    for (int i = 0; i < kSampleCount; ++i)
+    {
+        instrument.wavePool.AddWaveData (make (perSample, seed, i));
+        auto& articulation = instrument.articulations[(size_t) i / 30];
+        articulation.name = "articulation " + std::to_string (i / 30);
+        articulation.SetLayerVelocity ((unsigned long) (i % 30) / 5, (i % 30) / 5 * 20);
+        articulation.AddWaveIdx ((unsigned long) i, (unsigned long) (i % 30) / 5, (unsigned long) i % 5, 0);
+    }
+    instrument.wavePool.sampleRate = 44100;
 }
 } // namespace LoudWave

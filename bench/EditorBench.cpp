@@ -90,8 +90,8 @@ void Open1000Articulations (benchmark::State& state)
         juce::String reason;
         if (! InstrumentTransfer::fitsEditor (loaded, reason))
             state.SkipWithError (reason.toRawUTF8());
-        loaded.MoveContentTo (*s.main().instrumentModel.get());
-        s.main().fillDataFromInstrument (*s.main().instrumentModel.get());
+        loaded.MoveContentTo (*s.main().instrumentModel);
+        s.main().fillDataFromInstrument (*s.main().instrumentModel);
         benchmark::DoNotOptimize (s.main().articulationStack->panels.size());
     }
     state.counters["articulations"] = (double) s.main().articulationStack->panels.size();
@@ -194,14 +194,20 @@ double idleCoreShare()
     return cpuMs / (juce::Time::getMillisecondCounterHiRes() - wallBefore);
 }
 
-// A small window, to read the figures below against.
-void IdleWithOneEmptyArticulation (benchmark::State& state)
+/** Runs the benchmark's iterations as idle seconds and reports the last one's share. */
+void measureIdle (benchmark::State& state)
 {
-    showOneArticulation();
     double share = 0.0;
     for (auto _ : state)
         share = idleCoreShare();
     state.counters["core_percent"] = 100.0 * share;
+}
+
+// A small window, to read the figures below against.
+void IdleWithOneEmptyArticulation (benchmark::State& state)
+{
+    showOneArticulation();
+    measureIdle (state);
 }
 BENCHMARK (IdleWithOneEmptyArticulation)->Unit (benchmark::kMillisecond)->Iterations (2);
 
@@ -211,12 +217,9 @@ void IdleWith1000Articulations (benchmark::State& state)
     auto& s = setup();
     CInstrument loaded (44100);
     loaded.LoadCompressedInstrument (s.file.getFullPathName().toRawUTF8());
-    loaded.MoveContentTo (*s.main().instrumentModel.get());
-    s.main().fillDataFromInstrument (*s.main().instrumentModel.get());
-    double share = 0.0;
-    for (auto _ : state)
-        share = idleCoreShare();
-    state.counters["core_percent"] = 100.0 * share;
+    loaded.MoveContentTo (*s.main().instrumentModel);
+    s.main().fillDataFromInstrument (*s.main().instrumentModel);
+    measureIdle (state);
 }
 BENCHMARK (IdleWith1000Articulations)->Unit (benchmark::kMillisecond)->Iterations (2);
 
@@ -224,10 +227,7 @@ void IdleWithA127x127Grid (benchmark::State& state)
 {
     auto& panel = showOneArticulation();
     panel.resizeGrid (127, 127);
-    double share = 0.0;
-    for (auto _ : state)
-        share = idleCoreShare();
-    state.counters["core_percent"] = 100.0 * share;
+    measureIdle (state);
     state.counters["cells"] = (double) (panel.rows.size() * panel.numColumns);
 }
 BENCHMARK (IdleWithA127x127Grid)->Unit (benchmark::kMillisecond)->Iterations (2);

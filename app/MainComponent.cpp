@@ -6,7 +6,6 @@
 #include "Instrument.h"
 #include "InstrumentTransfer.h"
 #include "MakeLabel.h"
-#include "PlayerProgram.h"
 #include "UserDialogs.h"
 
 #include <cmath>
@@ -116,13 +115,13 @@ MainComponent::MainComponent()
     articulationStack = std::make_unique<Instrument>();
     articulationStack->onPanelEdit = [this] {
         history.editHappened();
-        schedulePlayerProgram();
+        auditionControls.schedulePlayerProgram();
     };
-    history.capture = [this] { return captureEditor(); };
-    history.restore = [this] (const EditHistory::Snapshot& snapshot) { restoreEditor (snapshot); };
+    history.capture = [this] { return articulationCommands.captureEditor(); };
+    history.restore = [this] (const EditHistory::Snapshot& snapshot) { articulationCommands.restoreEditor (snapshot); };
     articulationNames = std::make_unique<ArticulationNames> (*articulationStack);
     articulationList->instrument = articulationNames.get();
-    articulationList->onDeleteKey = [this] { confirmDeleteSelectedArticulation(); };
+    articulationList->onDeleteKey = [this] { articulationCommands.confirmDeleteSelectedArticulation(); };
     articulationList->setModel (articulationList.get());
 
     volumeSlider->setPopupDisplayEnabled (true, false, volumeSlider.get());
@@ -261,36 +260,6 @@ void MainComponent::restartPlayback()
     playButton->setToggleState (true, juce::sendNotificationSync);
 }
 
-void MainComponent::handlePlayButton()
-{
-    const bool hasPanels = articulationStack != nullptr && articulationStack->panels.size() > 0;
-
-    if (playButton->getToggleState())
-    {
-        if (hasPanels && currentArticulation != nullptr)
-            setTransportGain (currentArticulation->velocityFactor * (float) volumeSlider->getValue());
-        // Lets the audio thread take the new gain before the first frame, so the sound
-        // starts at its level instead of ramping up from the old one.
-        juce::Thread::sleep (40);
-        transport.setPosition (0.0);
-        // Without an open device nothing would ever pull the transport: it would stay
-        // "playing" for good, and every stop would wait a second for the audio thread.
-        // Left stopped, the timer switches the button back as for an empty chain.
-        if (audioDevices.getCurrentAudioDevice() != nullptr)
-            transport.start();
-        playButton->setButtonText ("PLAYING");
-        return;
-    }
-
-    if (! transport.isPlaying())
-        return;
-    setTransportGain ((float) volumeSlider->getValue());
-    if (hasPanels && currentArticulation != nullptr)
-        currentArticulation->velocityFactor = 1.0f;
-    transport.stop();
-    playButton->setButtonText ("PLAY");
-}
-
 void MainComponent::timerCallback()
 {
     // Without a compositor, X leaves what a closed popup, alert, chooser or drag image covered
@@ -301,13 +270,7 @@ void MainComponent::timerCallback()
         repaintWindowSoon();
     desktopWindows = windows;
 
-    if (! playButton->getToggleState() || transport.isPlaying())
-        return;
-
-    playButton->setToggleState (false, juce::sendNotificationSync);
-    playButton->setButtonText ("PLAY");
-    if (articulationStack->panels.size() > 0 && currentArticulation != nullptr)
-        currentArticulation->velocityFactor = 1.0f;
+    auditionControls.releasePlayButtonAtEnd();
 }
 
 void MainComponent::sliderValueChanged (juce::Slider* slider)
@@ -335,9 +298,9 @@ void MainComponent::buttonClicked (juce::Button* button)
     if (button == quitButton.get())
         requestQuit();
     else if (button == newArticulationButton.get())
-        addArticulation();
+        articulationCommands.addArticulation();
     else if (button == deleteArticulationButton.get())
-        deleteSelectedArticulation();
+        articulationCommands.deleteSelectedArticulation();
     else if (button == audioSetupButton.get())
     {
         audioSetupPage->setSize (500, 330); // room for the MIDI inputs' list
@@ -346,197 +309,27 @@ void MainComponent::buttonClicked (juce::Button* button)
         deviceHandling.saveDeviceState();
     }
     else if (button == selectDirectoryButton.get())
-        selectDirectory();
+        fileCommands.selectDirectory();
     else if (button == playOnSelectToggle.get())
         return;
     else if (button == playButton.get())
-        handlePlayButton();
+        auditionControls.handlePlayButton();
     else if (button == saveInstrumentButton.get())
-        saveInstrument();
+        fileCommands.saveInstrument();
     else if (button == openInstrumentButton.get())
-        openInstrument();
+        fileCommands.openInstrument();
     else if (button == newInstrumentButton.get())
-        newInstrument();
+        fileCommands.newInstrument();
     else if (button == moveUpButton.get())
-        moveSelectedArticulation (-1);
+        articulationCommands.moveSelectedArticulation (-1);
     else if (button == moveDownButton.get())
-        moveSelectedArticulation (1);
-}
-
-void MainComponent::addArticulation()
-{
-    articulationStack->addArticulation (this);
-    currentArticulation = articulationStack->panels.getLast();
-    articulationList->updateContent();
-    articulationList->selectRow (articulationList->getNumRows() - 1, false, true);
-    history.editHappened();
-}
-
-void MainComponent::newInstrument()
-{
-    if (! confirmDiscardingChanges())
-        return;
-    currentArticulation = nullptr;
-    articulationStack->removeAllArticulations();
-    addArticulation();
-    history.reset();
+        articulationCommands.moveSelectedArticulation (1);
 }
 
 void MainComponent::syncCurrentArticulation()
 {
     const int row = articulationList->getSelectedRow();
     currentArticulation = articulationStack->panels[row];
-}
-
-void MainComponent::deleteSelectedArticulation()
-{
-    const int row = articulationList->getSelectedRow();
-    // The pointer must never outlive its panel: the list's notification comes later, or not at all.
-    if (currentArticulation != nullptr && currentArticulation == articulationStack->panels[row])
-        currentArticulation = nullptr;
-    articulationStack->removeArticulation (row);
-    articulationList->updateContent();
-
-    if (articulationList->getSelectedRow() < 0)
-        articulationList->selectRow (articulationStack->panels.size() - 1, false, true);
-    // JUCE sends no selection message when the selected index is still valid: the list would
-    // highlight the next articulation while the old panel stayed in front.
-    articulationSelectionChanged();
-    // The pool keeps the samples of the deleted panel: an undo may bring them back, and a
-    // save writes only the samples that cells use.
-    history.editHappened();
-}
-
-void MainComponent::moveSelectedArticulation (int direction)
-{
-    const int row = articulationList->getSelectedRow();
-    if (direction < 0 && row < 1)
-        return;
-    if (direction > 0 && row >= articulationStack->panels.size() - 1)
-        return;
-
-    const int target = row + direction;
-    articulationStack->moveArticulation (row, target);
-    articulationList->repaint();
-    articulationList->selectRow (target, false, true);
-    articulationSelectionChanged();
-    history.editHappened();
-}
-
-void MainComponent::selectDirectory()
-{
-    juce::File chosen;
-    if (! UserDialogs::get().chooseDirectory ("Choose directory", juce::File (browserBasePath), chosen))
-        return;
-
-    browserBasePath = chosen.getFullPathName();
-    fileBrowser->SetCurrentDir (browserBasePath);
-    if (auto* file = settingsFile())
-        file->setValue ("BrowserBasePath", browserBasePath);
-}
-
-bool MainComponent::saveInstrument()
-{
-    history.commitPending();
-    if (! PrepareInstrumentForSave())
-        return false;
-
-    juce::File chosen;
-    if (! UserDialogs::get().chooseFileToSave ("Save Korvane Instrument as ", juce::File (browserBasePath),
-                                               "*.kci", chosen))
-        return false;
-
-    juce::String path = chosen.getFullPathName();
-    const bool nameExtended = ! chosen.getFileName().endsWith (".kci");
-    if (nameExtended)
-        path += ".kci";
-
-    // The chooser asked about the name as typed; the file it becomes may exist too.
-    const juce::File target (path);
-    if (nameExtended && target.exists()
-        && ! UserDialogs::get().askOkCancel (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                             "\"" + target.getFileName() + "\" already exists.\nDo you want to replace it?"))
-        return false;
-
-    // The writer replaces the target only with a complete file, so nothing is deleted first.
-    // Off the message thread: a large instrument takes seconds to write.
-    auto& model = *instrumentModel;
-    model.lastError.clear();
-    const bool written = UserDialogs::get().runLongTask ("Saving " + target.getFileName(), [&] (UserDialogs::LongTask& task) {
-        model.cancelRequested = &task.cancelled;
-        const bool ok = model.ConvertInstrument (path.toRawUTF8());
-        model.cancelRequested = nullptr;
-        return ok;
-    });
-    if (! written && model.lastError == CInstrument::kCancelledText)
-        return false; // cancelled: the file that was there stays
-    if (! written)
-    {
-        const auto why = instrumentModel->lastError.empty() ? juce::String ("The folder may be read-only or the disk full.")
-                                                            : juce::String::fromUTF8 (instrumentModel->lastError.c_str());
-        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                        "The instrument could not be saved to\n" + path + "\n\n" + why);
-        return false;
-    }
-
-    // The user confirmed overwriting the chosen file; with ".kci" appended, it is replaced
-    // by the new file in spirit, and removed now that that file is safely written.
-    if (nameExtended && chosen.existsAsFile())
-        chosen.deleteFile();
-    history.markSaved();
-    return true;
-}
-
-void MainComponent::openInstrument()
-{
-    if (! confirmDiscardingChanges())
-        return;
-    juce::File chosen;
-    if (! UserDialogs::get().chooseFileToOpen ("Choose Korvane Instrument to Open", juce::File (browserBasePath),
-                                               "*.kci", chosen))
-        return;
-    openInstrumentFile (chosen);
-}
-
-bool MainComponent::openInstrumentFile (const juce::File& file)
-{
-    // Load on the side: a damaged file must not cost the work in the editor.
-    CInstrument loaded (instrumentModel->sampleRate);
-    loaded.wavePool.sampleRate = instrumentModel->wavePool.sampleRate;
-    const auto path = file.getFullPathName();
-    const bool read = UserDialogs::get().runLongTask ("Opening " + file.getFileName(), [&] (UserDialogs::LongTask& task) {
-        loaded.cancelRequested = &task.cancelled;
-        const bool ok = loaded.LoadCompressedInstrument (path.toRawUTF8());
-        loaded.cancelRequested = nullptr;
-        return ok;
-    });
-    if (! read && (loaded.isLoaded || loaded.lastError == CInstrument::kCancelledText))
-        return false; // cancelled: the editor keeps the instrument it had
-    if (! read)
-    {
-        const auto why = loaded.lastError.empty() ? juce::String ("It is not a Korvane instrument or it is damaged.")
-                                                  : juce::String::fromUTF8 (loaded.lastError.c_str());
-        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                        "The file\n" + file.getFullPathName() + "\ncould not be opened.\n\n" + why);
-        return false;
-    }
-
-    // Refused whole rather than shown in part: a grid cut to what the editor can show would
-    // lose the rest at the next save.
-    juce::String tooLarge;
-    if (! InstrumentTransfer::fitsEditor (loaded, tooLarge))
-    {
-        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                        "The file\n" + file.getFullPathName()
-                                            + "\ncannot be opened in the editor. " + tooLarge);
-        return false;
-    }
-
-    stopAudition();
-    loaded.MoveContentTo (*instrumentModel);
-    fillDataFromInstrument (*instrumentModel);
-    history.reset();
-    return true;
 }
 
 //==============================================================================
@@ -555,7 +348,7 @@ void MainComponent::articulationSelectionChanged()
     const int row = articulationList->getSelectedRow();
     currentArticulation = articulationStack->panels[row];
     articulationStack->showOnly (row);
-    schedulePlayerProgram();
+    auditionControls.schedulePlayerProgram();
     if (currentArticulation == nullptr)
         return;
     currentArticulation->repaint (0, 0, 100000, 100000);
@@ -575,8 +368,8 @@ void MainComponent::fileBrowserAnnounced()
     if (const auto* clicked = fileBrowser->getdoubleClickedFile(); clicked != nullptr && clicked->hasFileExtension (".kci"))
     {
         const auto file = *clicked;
-        if (confirmDiscardingChanges())
-            openInstrumentFile (file);
+        if (fileCommands.confirmDiscardingChanges())
+            fileCommands.openInstrumentFile (file);
     }
 }
 
@@ -612,26 +405,9 @@ void MainComponent::fillDataFromInstrument (CInstrument& instrument)
 //==============================================================================
 // The user's work: unsaved changes, undo and redo, shortcuts
 
-bool MainComponent::confirmDiscardingChanges()
-{
-    if (! history.hasUnsavedChanges())
-        return true;
-
-    switch (UserDialogs::get().askSaveDiscardCancel ("Instrument Editor", "Save changes to the instrument?"))
-    {
-        case UserDialogs::SaveChoice::save:
-            return saveInstrument();
-        case UserDialogs::SaveChoice::discard:
-            return true;
-        case UserDialogs::SaveChoice::cancel:
-            break;
-    }
-    return false;
-}
-
 void MainComponent::requestQuit()
 {
-    if (confirmDiscardingChanges())
+    if (fileCommands.confirmDiscardingChanges())
         juce::JUCEApplication::quit();
 }
 
@@ -647,61 +423,6 @@ bool MainComponent::redoEdit()
     return history.redo();
 }
 
-EditHistory::Snapshot MainComponent::captureEditor() const
-{
-    EditHistory::Snapshot snapshot;
-    for (auto* panel : articulationStack->panels)
-        snapshot.panels.push_back (PanelState::capture (*panel));
-    snapshot.selected = articulationList->getSelectedRow();
-    return snapshot;
-}
-
-void MainComponent::restoreEditor (const EditHistory::Snapshot& snapshot)
-{
-    auto& panels = articulationStack->panels;
-    const Articulation::PresetWarningOnce warnOnce;
-    while (panels.size() > (int) snapshot.panels.size())
-    {
-        if (currentArticulation == panels.getLast())
-            currentArticulation = nullptr;
-        articulationStack->removeArticulation (panels.size() - 1);
-    }
-    while (panels.size() < (int) snapshot.panels.size())
-        articulationStack->addArticulation (this);
-
-    // Only the panels that differ are rebuilt: an undo in a large instrument stays quick.
-    for (int i = 0; i < panels.size(); ++i)
-        if (PanelState::capture (*panels[i]) != snapshot.panels[(size_t) i])
-            snapshot.panels[(size_t) i].applyTo (*panels[i]);
-
-    articulationList->updateContent();
-    const int selected = juce::jlimit (-1, panels.size() - 1, snapshot.selected);
-    if (selected >= 0)
-        articulationList->selectRow (selected, false, true);
-    else
-        articulationList->deselectAllRows();
-    articulationSelectionChanged();
-    articulationList->repaint();
-}
-
-void MainComponent::emptySelectedCell()
-{
-    if (currentArticulation == nullptr || currentArticulation->selectedSlot < 0)
-        return;
-    currentArticulation->fillCells (currentArticulation->selectedSlot, {}, -1);
-}
-
-void MainComponent::confirmDeleteSelectedArticulation()
-{
-    const int row = articulationList->getSelectedRow();
-    auto* panel = articulationStack->panels[row];
-    if (panel == nullptr)
-        return;
-    if (UserDialogs::get().askOkCancel (juce::MessageBoxIconType::QuestionIcon, "Instrument Editor",
-                                        "Delete the articulation \"" + panel->articulationName + "\"?"))
-        deleteSelectedArticulation();
-}
-
 bool MainComponent::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
@@ -715,10 +436,10 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
     if (command && (upper == 'Y' || (upper == 'Z' && mods.isShiftDown())))
         return redoEdit() || true;
     if (command && upper == 'S')
-        return saveInstrument() || true;
+        return fileCommands.saveInstrument() || true;
     if (command && upper == 'O')
     {
-        openInstrument();
+        fileCommands.openInstrument();
         return true;
     }
     if (! command && code == juce::KeyPress::spaceKey)
@@ -728,7 +449,7 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
     }
     if (! command && (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey))
     {
-        emptySelectedCell();
+        articulationCommands.emptySelectedCell();
         return true;
     }
     return false;
@@ -754,34 +475,7 @@ void MainComponent::repaintWindowSoon()
 //==============================================================================
 // The instrument player
 
-void MainComponent::schedulePlayerProgram()
-{
-    // Several edits in one message (a multi-file drop) build one program.
-    if (playerProgramPending)
-        return;
-    playerProgramPending = true;
-    juce::Component::SafePointer<MainComponent> self (this);
-    juce::MessageManager::callAsync ([self] {
-        if (self == nullptr)
-            return;
-        self->playerProgramPending = false;
-        self->updatePlayerProgram();
-    });
-}
-
-void MainComponent::updatePlayerProgram()
-{
-    if (currentArticulation == nullptr)
-    {
-        player.setProgram (nullptr);
-        return;
-    }
-    CInstrumentArticulation articulation;
-    InstrumentTransfer::panelToArticulation (*currentArticulation, articulation);
-    player.setProgram (PlayerProgram::fromArticulation (articulation, instrumentModel->wavePool));
-}
-
 void MainComponent::auditionStopped()
 {
-    schedulePlayerProgram();
+    auditionControls.schedulePlayerProgram();
 }

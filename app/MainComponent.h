@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ArticulationCommands.h"
 #include "ArticulationHost.h"
 #include "ArticulationNames.h"
 #include "AudioDemoSetupPage.h"
 #include "AuditionChain.h"
+#include "AuditionControls.h"
 #include "DeviceHandling.h"
 #include "EditHistory.h"
+#include "InstrumentFileCommands.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -21,7 +24,10 @@ class Instrument;
     The window's content: its layout and its commands. Owns, for the program's whole life,
     the sound (the model, the device and the audition chain: AuditionChain, a base so that
     they go after the controls), the file browser, the articulation list, the stack of
-    articulation panels and the audio settings page.
+    articulation panels and the audio settings page. The commands on whole instruments and on
+    the list of articulations, and the controls of the sound, are their own units
+    (InstrumentFileCommands, ArticulationCommands, AuditionControls), which act through the
+    members below.
 */
 class MainComponent : public juce::Component,
                       public juce::DragAndDropContainer,
@@ -58,10 +64,9 @@ public:
     // Transfer between the panels and the model
     bool PrepareInstrumentForSave();
     void fillDataFromInstrument (CInstrument& instrument);
+    /** Brings the panel the list shows selected to the front, and the player to it. */
+    void articulationSelectionChanged();
 
-    /** Asks "Save changes to the instrument?" when there are unsaved changes. True when the
-        caller may go on: nothing to save, saved, or discarded; false for Cancel or a failed save. */
-    bool confirmDiscardingChanges();
     /** Quit and the window's close button: ends the program once the user's work is safe. */
     void requestQuit();
     /** Undo and redo of the user's edits; false when there was nothing to undo or redo. */
@@ -103,38 +108,18 @@ public:
     std::unique_ptr<ArticulationNames> articulationNames;
     juce::String browserBasePath { "/" };
     EditHistory history;
+    InstrumentFileCommands fileCommands{ *this };
+    ArticulationCommands articulationCommands{ *this };
+    AuditionControls auditionControls{ *this };
     /** Windows on the desktop at the last tick; see timerCallback. */
     int desktopWindows = 0;
 
 private:
-    void addArticulation();
-    void deleteSelectedArticulation();
-    void moveSelectedArticulation (int direction);
-    void selectDirectory();
-    /** True when the instrument was written. */
-    bool saveInstrument();
-    void openInstrument();
-    void newInstrument();
-    EditHistory::Snapshot captureEditor() const;
-    void restoreEditor (const EditHistory::Snapshot& snapshot);
-    /** Empties the cell last clicked in the shown articulation. */
-    void emptySelectedCell();
     /** Paints the whole window again once the current message is done. */
     void repaintWindowSoon();
     /** Where the articulation panels show: above the keyboard when it is shown. */
     juce::Rectangle<int> articulationArea() const;
-    /** The player follows the current articulation as it is now (soon after an edit). */
-    void schedulePlayerProgram();
-    void updatePlayerProgram();
     void auditionStopped() override;
-    bool playerProgramPending = false;
-    /** Asks, then deletes the articulation selected in the list. */
-    void confirmDeleteSelectedArticulation();
-    /** Loads a ".kci" into a separate model and takes it over only when the load succeeded;
-        returns false (the editor and model untouched) otherwise. */
-    bool openInstrumentFile (const juce::File& file);
-    void handlePlayButton();
-    void articulationSelectionChanged();
     void fileBrowserAnnounced();
     /** Keeps `currentArticulation` on the panel the list shows selected, or none. */
     void syncCurrentArticulation();

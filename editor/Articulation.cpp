@@ -4,11 +4,9 @@
 #include "LayerMath.h"
 #include "MakeLabel.h"
 #include "ProgramFiles.h"
-#include "RvgPresetFile.h"
 #include "UserDialogs.h"
 
 #include <cmath>
-#include <iostream>
 
 namespace
 {
@@ -23,32 +21,6 @@ constexpr int maxPanelExtent = 25400;
 // Rows start below the controls at the panel's top.
 constexpr int gridTop = 55;
 constexpr float maxVelocity = 127.0f;
-
-/** The preset file's parsed form, shared by every panel and read again only when the file
-    changes: an open of a thousand articulations once parsed it a thousand times. It goes when
-    JUCE shuts down: as a static it outlived JUCE's leak counters, which then reported its
-    elements as leaked at every exit. */
-struct PresetCache : juce::DeletedAtShutdown
-{
-    ~PresetCache() override { instance = nullptr; }
-
-    juce::File file;
-    juce::Time modified;
-    juce::int64 size = -1;
-    std::unique_ptr<juce::XmlElement> root;
-    static inline PresetCache* instance = nullptr;
-};
-
-PresetCache& presetCache()
-{
-    if (PresetCache::instance == nullptr)
-        PresetCache::instance = new PresetCache();
-    return *PresetCache::instance;
-}
-
-/** Nesting depth of Articulation::PresetWarningOnce, and whether one has warned. */
-int presetWarningScopes = 0;
-bool presetWarningGiven = false;
 
 // Lower bound wins over the upper one: the panel always fills its viewport.
 int limitExtent (int lower, int upper, int value)
@@ -503,56 +475,11 @@ juce::File Articulation::getPresetFile()
     return ProgramFiles::get().presetFile();
 }
 
-Articulation::PresetWarningOnce::PresetWarningOnce()
-{
-    if (presetWarningScopes++ == 0)
-        presetWarningGiven = false;
-}
-
-Articulation::PresetWarningOnce::~PresetWarningOnce()
-{
-    --presetWarningScopes;
-}
-
 void Articulation::loadPresets()
 {
-    const auto file = getPresetFile();
-    if (! file.existsAsFile())
-    {
-        if (presetWarningScopes > 0 && presetWarningGiven)
-            return;
-        presetWarningGiven = true;
-        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                        "Error! \n\rRVG_Ini.xml file not found! \n\rPlease contact support.");
-        return;
-    }
-
-    auto& cache = presetCache();
-    const auto modified = file.getLastModificationTime();
-    const auto size = file.getSize();
-    if (cache.file != file || cache.modified != modified || cache.size != size)
-    {
-        cache.file = file;
-        cache.modified = modified;
-        cache.size = size;
-        cache.root = CRvgPresetFile::Parse (file);
-    }
-    if (cache.root != nullptr)
-        presetRoot = std::make_unique<juce::XmlElement> (*cache.root);
-    if (presetRoot == nullptr)
-    {
-        std::cout << "error while reading RVG preset XML file !" << std::endl;
-        return;
-    }
-
-    // Item ids are the element's position + 1, so a choice leads back to its element even
-    // when unnamed elements get no entry.
-    for (int i = 0; i < presetRoot->getNumChildElements(); ++i)
-    {
-        const auto name = presetRoot->getChildElement (i)->getStringAttribute ("name");
-        if (name.isNotEmpty())
-            presetCombo->addItem (name, i + 1);
-    }
+    presetRoot = RvgPresetList::load (getPresetFile());
+    if (presetRoot != nullptr)
+        RvgPresetList::fillMenu (*presetRoot, *presetCombo);
 }
 
 void Articulation::comboBoxChanged (juce::ComboBox* box)
@@ -583,25 +510,11 @@ void Articulation::SetRvgPresetFromData (float maxVeloMinValue, float maxVeloMax
 {
     if (presetRoot == nullptr)
         return;
-
-    // Only presets with an entry can be selected; each entry's id leads to its element.
-    for (int i = 0; i < presetCombo->getNumItems(); ++i)
-    {
-        const int id = presetCombo->getItemId (i);
-        auto* preset = presetRoot->getChildElement (id - 1);
-        if (preset == nullptr)
-            continue;
-
-        if ((float) preset->getDoubleAttribute ("value_minVelo_max") == minVeloMaxValue
-            && (float) preset->getDoubleAttribute ("value_minVelo_min") == minVeloMinValue
-            && (float) preset->getDoubleAttribute ("value_maxVelo_max") == maxVeloMaxValue
-            && (float) preset->getDoubleAttribute ("value_maxVelo_min") == maxVeloMinValue)
-        {
-            // The selection's message copies the preset's values into the panel.
-            presetCombo->setSelectedId (id, juce::sendNotificationAsync);
-            return;
-        }
-    }
+    const int id =
+        RvgPresetList::findMatching (*presetRoot, maxVeloMinValue, maxVeloMaxValue, minVeloMinValue, minVeloMaxValue);
+    // The selection's message copies the preset's values into the panel.
+    if (id > 0)
+        presetCombo->setSelectedId (id, juce::sendNotificationAsync);
 }
 
 void Articulation::selectPresetMatchingValues()
@@ -609,19 +522,9 @@ void Articulation::selectPresetMatchingValues()
     presetCombo->setSelectedId (0, juce::dontSendNotification);
     if (presetRoot == nullptr)
         return;
-
-    for (int i = 0; i < presetCombo->getNumItems(); ++i)
-    {
-        const int id = presetCombo->getItemId (i);
-        const auto* preset = presetRoot->getChildElement (id - 1);
-        if (preset != nullptr && (float) preset->getDoubleAttribute ("value_minVelo_max") == minVeloMax
-            && (float) preset->getDoubleAttribute ("value_minVelo_min") == minVeloMin
-            && (float) preset->getDoubleAttribute ("value_maxVelo_max") == maxVeloMax
-            && (float) preset->getDoubleAttribute ("value_maxVelo_min") == maxVeloMin)
-        {
-            presetCombo->setSelectedId (id, juce::dontSendNotification);
-            presetName = preset->getStringAttribute ("name");
-            return;
-        }
-    }
+    const int id = RvgPresetList::findMatching (*presetRoot, maxVeloMin, maxVeloMax, minVeloMin, minVeloMax);
+    if (id == 0)
+        return;
+    presetCombo->setSelectedId (id, juce::dontSendNotification);
+    presetName = presetRoot->getChildElement (id - 1)->getStringAttribute ("name");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaptionLookAndFeel.h"
+#include "RvgPresetList.h"
 #include "SampleRow.h"
 #include "ScrollBoxSlider.h"
 
@@ -68,15 +69,9 @@ public:
         application, or what the installed ProgramFiles answers. */
     static juce::File getPresetFile();
 
-    /** While one exists, the panels built meanwhile (an open of many articulations) tell the
-        user about a missing preset file at most once. */
-    struct PresetWarningOnce
-    {
-        PresetWarningOnce();
-        ~PresetWarningOnce();
-        PresetWarningOnce (const PresetWarningOnce&) = delete;
-        PresetWarningOnce& operator= (const PresetWarningOnce&) = delete;
-    };
+    /** While one exists, the panels built meanwhile tell the user about a missing preset file
+        at most once. */
+    using PresetWarningOnce = RvgPresetList::PresetWarningOnce;
 
     ArticulationHost* mainComponent = nullptr;
     juce::OwnedArray<ScrollBoxSlider> velocityBoxes;

@@ -39,7 +39,7 @@ bool pickInComboBox (juce::Component& root, const juce::String& text)
 
 bool outputsBecomeActive (juce::AudioIODevice& device, int count)
 {
-    return GuiTest::pumpUntil ([&] { return device.getActiveOutputChannels().countNumberOfSetBits() == count; }, 2000);
+    return GuiTest::pumpUntil ([&] { return device.getActiveOutputChannels().countNumberOfSetBits() == count; });
 }
 
 struct WaveSnapshot
@@ -240,7 +240,7 @@ TEST (AudioSetup, WithoutAnyDeviceTheModelKeepsItsRateAndTheEditorGoesOnSilently
     main.loadCompressedDataIntoTransport (index); // a second click stops the first at once
     main.restartPlayback();
     EXPECT_FALSE (main.transport.isPlaying());
-    EXPECT_TRUE (GuiTest::pumpUntil ([&] { return main.playButton->getButtonText() == "PLAY"; }, 1000));
+    EXPECT_TRUE (GuiTest::pumpUntil ([&] { return main.playButton->getButtonText() == "PLAY"; }));
 
     // The dialog, closed with still no device, keeps the rate too.
     runAudioSetup (main, dialogs);

@@ -31,6 +31,11 @@ protected:
             << "\" must run (scripts/run-tests.sh starts it)";
         ASSERT_EQ (main->audioDevices.getCurrentAudioDeviceType(), "JACK");
         ASSERT_NE (main->currentArticulation, nullptr);
+        // JUCE counts a JACK output as active once its connection is through, and on a busy
+        // machine it may learn that later, on the message thread; until then the chain gets
+        // fewer outputs, and the right channel would be recorded as silence.
+        auto* device = main->audioDevices.getCurrentAudioDevice();
+        ASSERT_TRUE (GuiTest::pumpUntil ([device] { return device->getActiveOutputChannels().countNumberOfSetBits() == 2; }));
         recorder = std::make_unique<AudioTest::OutputRecorder> (*main, kRecorderCapacity);
         // The slider's first, asynchronous notification sets the label and the gain.
         ASSERT_TRUE (GuiTest::pumpUntil ([this] { return main->gainLabel->getText() == "0dB"; }));
@@ -83,7 +88,7 @@ protected:
         reads "PLAYING" as long as the transport plays; then runs the button's timer for its
         next tick (whenever a loaded machine would run it) and returns whether the button
         reads "PLAY" after it. Nothing here depends on how late the ticks come. */
-    bool playEndsAtTheNextTick (int timeoutMs = 4000)
+    bool playEndsAtTheNextTick (int timeoutMs = 20000)
     {
         EXPECT_EQ (main->getTimerInterval(), kTimerPeriodMs);
         bool captionLeftEarly = false;

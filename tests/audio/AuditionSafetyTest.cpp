@@ -109,6 +109,6 @@ TEST (AuditionSafety, ThePoolIsResetConvertedOrReplacedWhileASampleIsAuditioned)
             continue;
         EXPECT_EQ (main.auditionSource.get(), nullptr);
         EXPECT_EQ (main.transport.getTotalLength(), 0);
-        EXPECT_TRUE (GuiTest::pumpUntil ([&] { return main.playButton->getButtonText() == "PLAY"; }, 1000));
+        EXPECT_TRUE (GuiTest::pumpUntil ([&] { return main.playButton->getButtonText() == "PLAY"; }));
     }
 }

@@ -37,9 +37,9 @@ TEST_F (AuditionFixture, TheKeyboardPlaysTheCurrentArticulationScaledByTheSlider
     recorder->start();
     const auto notesBefore = main->player.notesStarted();
     main->player.getKeyboardState().noteOn (1, 60, 1.0f); // velocity 127
-    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return main->player.notesStarted() > notesBefore; }, 5000));
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return main->player.notesStarted() > notesBefore; }));
     const int start = recorder->frames();
-    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return recorder->frames() > start + 8192; }, 5000));
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return recorder->frames() > start + 8192; }));
     main->player.getKeyboardState().noteOff (1, 60, 0.0f);
     recorder->stop();
 
@@ -61,7 +61,7 @@ TEST_F (AuditionFixture, ThePlayerFollowsTheSelectedArticulation)
     const auto notesBefore = main->player.notesStarted();
     main->player.getKeyboardState().noteOn (1, 60, 1.0f);
     const int start = recorder->frames();
-    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return recorder->frames() > start + 8192; }, 5000));
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return recorder->frames() > start + 8192; }));
     main->player.getKeyboardState().noteOff (1, 60, 0.0f);
     EXPECT_EQ (main->player.notesStarted(), notesBefore) << "an articulation without samples plays nothing";
     EXPECT_EQ (peakOf (*recorder, 0, recorder->frames()), 0.0f);
@@ -70,7 +70,7 @@ TEST_F (AuditionFixture, ThePlayerFollowsTheSelectedArticulation)
     main->articulationList->selectRow (0);
     GuiTest::pump (50);
     main->player.getKeyboardState().noteOn (1, 60, 1.0f);
-    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return main->player.notesStarted() > notesBefore; }, 5000));
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return main->player.notesStarted() > notesBefore; }));
     main->player.getKeyboardState().noteOff (1, 60, 0.0f);
     recorder->stop();
 }

@@ -39,7 +39,8 @@ public:
         sourcePlayer.setSource (nullptr);
     }
 
-    /** Opens the JACK device "system" of the current JACK_DEFAULT_SERVER with two outputs. */
+    /** Opens the JACK device "system" of the current JACK_DEFAULT_SERVER with two outputs, and
+        returns once both are connected. */
     bool open()
     {
         juce::XmlElement state ("DEVICESETUP");
@@ -51,6 +52,17 @@ public:
         if (manager.getCurrentAudioDevice() == nullptr || manager.getCurrentAudioDeviceType() != "JACK")
             return false;
         manager.addAudioCallback (this);
+        // JUCE counts a JACK output as active once its connection is through, and on a busy
+        // machine it may learn that later, on the message thread; until then the callback gets
+        // fewer outputs, and the right channel would be recorded as silence.
+        const auto end = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+        auto* device = manager.getCurrentAudioDevice();
+        while (device->getActiveOutputChannels().countNumberOfSetBits() < 2)
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > end)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
         return true;
     }
 
@@ -66,7 +78,7 @@ public:
     /** Waits until the device has delivered `condition`, checking every few milliseconds; the
         timeout only keeps a broken device from hanging the run. */
     template <typename Condition>
-    static bool waitFor (Condition condition, int timeoutMs = 10000)
+    static bool waitFor (Condition condition, int timeoutMs = 20000)
     {
         const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
         while (! condition())

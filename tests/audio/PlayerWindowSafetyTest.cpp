@@ -74,7 +74,7 @@ TEST (PlayerWindowSafety, TheUserEditsDeletesAndChangesTheRateWhileNotesPlay)
             GuiTest::pump (5);
         }
         const auto started = main.player.notesStarted();
-        ASSERT_TRUE (GuiTest::pumpUntil ([&] { return main.player.notesStarted() > started + 4; }, 5000))
+        ASSERT_TRUE (GuiTest::pumpUntil ([&] { return main.player.notesStarted() > started + 4; }))
             << "the MIDI notes did not play the edited articulation";
 
         switch (round % 3)
@@ -94,7 +94,7 @@ TEST (PlayerWindowSafety, TheUserEditsDeletesAndChangesTheRateWhileNotesPlay)
                 // The window hears of the new device by a change message.
                 EXPECT_TRUE (GuiTest::pumpUntil ([&] {
                     return main.instrumentModel->wavePool.ReplyWaveData (0)->sampleRate == (at48000 ? 48000u : 44100u);
-                }, 5000));
+                }));
                 break;
 
             default: // "DEL" on the articulation being played

@@ -7,8 +7,10 @@
 /** Drives JUCE components in-process: pumps the message loop and sends synthetic mouse events. */
 namespace GuiTest
 {
-/** Runs the message loop until `condition` holds or `timeoutMs` passes; returns the condition. */
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000);
+/** Runs the message loop until `condition` holds or `timeoutMs` passes; returns the condition.
+    The limit is a deadline for a failing test, not a window a passing one must hit: it returns as
+    soon as the condition holds, so it is long enough for a machine whose cores are all busy. */
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 20000);
 /** Runs the message loop for `ms` milliseconds (for asynchronous messages already posted). */
 void pump (int ms = 50);
 

@@ -70,11 +70,12 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
         auto* device = main.audioDevices.getCurrentAudioDevice();
         ASSERT_NE (device, nullptr) << "no default device: the JACK dummy server \"" << AudioTest::server44100()
                                     << "\" must run (scripts/run-tests.sh starts it)";
-        EXPECT_EQ (main.audioDevices.getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 2);
-        // JACK reports a port as active once its connection is through, which may take a moment.
+        // JACK reports a port as active once its connection is through, which may take a moment;
+        // the manager's setup follows in the same message.
         EXPECT_TRUE (outputsBecomeActive (*device, 2))
             << device->getTypeName() << " \"" << device->getName() << "\" offers "
             << device->getOutputChannelNames().joinIntoString (", ");
+        EXPECT_EQ (main.audioDevices.getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 2);
         EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 0);
         EXPECT_EQ (main.instrumentModel->sampleRate, (uint32_t) device->getCurrentSampleRate());
 
@@ -129,8 +130,8 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getTypeName(), deviceType);
     EXPECT_EQ (device->getName(), deviceName);
-    EXPECT_EQ (next.audioDevices.getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 2);
     EXPECT_TRUE (outputsBecomeActive (*device, 2));
+    EXPECT_EQ (next.audioDevices.getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 2);
     EXPECT_EQ (next.instrumentModel->sampleRate, 44100u);
 }
 

@@ -1,5 +1,6 @@
 #include "AudioTestSupport.h"
 #include "GuiTestHelpers.h"
+#include "JackOutputs.h"
 #include "ScriptedDialogs.h"
 #include "TestAudioFiles.h"
 
@@ -39,7 +40,7 @@ bool pickInComboBox (juce::Component& root, const juce::String& text)
 
 bool outputsBecomeActive (juce::AudioIODevice& device, int count)
 {
-    return GuiTest::pumpUntil ([&] { return device.getActiveOutputChannels().countNumberOfSetBits() == count; });
+    return AudioTest::waitForActiveOutputs (device, count);
 }
 
 struct WaveSnapshot

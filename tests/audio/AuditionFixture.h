@@ -3,6 +3,7 @@
 #include "Articulation.h"
 #include "AudioTestSupport.h"
 #include "GuiTestHelpers.h"
+#include "JackOutputs.h"
 #include "ScriptedDialogs.h"
 #include "TestAudioFiles.h"
 
@@ -34,8 +35,7 @@ protected:
         // JUCE counts a JACK output as active once its connection is through, and on a busy
         // machine it may learn that later, on the message thread; until then the chain gets
         // fewer outputs, and the right channel would be recorded as silence.
-        auto* device = main->audioDevices.getCurrentAudioDevice();
-        ASSERT_TRUE (GuiTest::pumpUntil ([device] { return device->getActiveOutputChannels().countNumberOfSetBits() == 2; }));
+        ASSERT_TRUE (AudioTest::waitForActiveOutputs (*main->audioDevices.getCurrentAudioDevice(), 2));
         recorder = std::make_unique<AudioTest::OutputRecorder> (*main, kRecorderCapacity);
         // The slider's first, asynchronous notification sets the label and the gain.
         ASSERT_TRUE (GuiTest::pumpUntil ([this] { return main->gainLabel->getText() == "0dB"; }));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InstrumentPlayer.h"
+#include "JackOutputs.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -55,15 +56,7 @@ public:
         // JUCE counts a JACK output as active once its connection is through, and on a busy
         // machine it may learn that later, on the message thread; until then the callback gets
         // fewer outputs, and the right channel would be recorded as silence.
-        const auto end = juce::Time::getMillisecondCounterHiRes() + 20000.0;
-        auto* device = manager.getCurrentAudioDevice();
-        while (device->getActiveOutputChannels().countNumberOfSetBits() < 2)
-        {
-            if (juce::Time::getMillisecondCounterHiRes() > end)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
+        return AudioTest::waitForActiveOutputs (*manager.getCurrentAudioDevice(), 2);
     }
 
     /** A note as a MIDI input device delivers it. */

@@ -47,9 +47,8 @@ bool InstrumentFileCommands::saveInstrument()
         return false; // cancelled: the file that was there stays
     if (!written)
     {
-        const auto why = window.instrumentModel->lastError.empty()
-                             ? juce::String ("The folder may be read-only or the disk full.")
-                             : juce::String::fromUTF8 (window.instrumentModel->lastError.c_str());
+        const auto why = model.lastError.empty() ? juce::String ("The folder may be read-only or the disk full.")
+                                                 : juce::String::fromUTF8 (model.lastError.c_str());
         UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
                                         "The instrument could not be saved to\n" + path + "\n\n" + why);
         return false;

@@ -38,11 +38,6 @@ bool pickInComboBox (juce::Component& root, const juce::String& text)
     return false;
 }
 
-bool outputsBecomeActive (juce::AudioIODevice& device, int count)
-{
-    return AudioTest::waitForActiveOutputs (device, count);
-}
-
 struct WaveSnapshot
 {
     const unsigned char* stream;
@@ -73,7 +68,7 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
                                     << "\" must run (scripts/run-tests.sh starts it)";
         // JACK reports a port as active once its connection is through, which may take a moment;
         // the manager's setup follows in the same message.
-        EXPECT_TRUE (outputsBecomeActive (*device, 2))
+        EXPECT_TRUE (AudioTest::waitForActiveOutputs (*device, 2))
             << device->getTypeName() << " \"" << device->getName() << "\" offers "
             << device->getOutputChannelNames().joinIntoString (", ");
         EXPECT_EQ (main.audioDevices.getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 2);
@@ -118,7 +113,7 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
         deviceType = device->getTypeName();
         deviceName = device->getName();
         EXPECT_EQ (deviceType, "JACK");
-        EXPECT_TRUE (outputsBecomeActive (*device, 2));
+        EXPECT_TRUE (AudioTest::waitForActiveOutputs (*device, 2));
 
         auto state = savedDeviceState (home.settingsFileOnDisk());
         ASSERT_NE (state, nullptr) << "no \"audioDeviceState\" in " << home.settingsFileOnDisk().getFullPathName();
@@ -131,7 +126,7 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getTypeName(), deviceType);
     EXPECT_EQ (device->getName(), deviceName);
-    EXPECT_TRUE (outputsBecomeActive (*device, 2));
+    EXPECT_TRUE (AudioTest::waitForActiveOutputs (*device, 2));
     EXPECT_EQ (next.audioDevices.getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 2);
     EXPECT_EQ (next.instrumentModel->sampleRate, 44100u);
 }

@@ -32,9 +32,7 @@ protected:
             << "\" must run (scripts/run-tests.sh starts it)";
         ASSERT_EQ (main->audioDevices.getCurrentAudioDeviceType(), "JACK");
         ASSERT_NE (main->currentArticulation, nullptr);
-        // JUCE counts a JACK output as active once its connection is through, and on a busy
-        // machine it may learn that later, on the message thread; until then the chain gets
-        // fewer outputs, and the right channel would be recorded as silence.
+        // Until both outputs count as active, the right channel would be recorded as silence.
         ASSERT_TRUE (AudioTest::waitForActiveOutputs (*main->audioDevices.getCurrentAudioDevice(), 2));
         recorder = std::make_unique<AudioTest::OutputRecorder> (*main, kRecorderCapacity);
         // The slider's first, asynchronous notification sets the label and the gain.

@@ -53,9 +53,7 @@ public:
         if (manager.getCurrentAudioDevice() == nullptr || manager.getCurrentAudioDeviceType() != "JACK")
             return false;
         manager.addAudioCallback (this);
-        // JUCE counts a JACK output as active once its connection is through, and on a busy
-        // machine it may learn that later, on the message thread; until then the callback gets
-        // fewer outputs, and the right channel would be recorded as silence.
+        // Until both outputs count as active, the right channel would be recorded as silence.
         return AudioTest::waitForActiveOutputs (*manager.getCurrentAudioDevice(), 2);
     }
 

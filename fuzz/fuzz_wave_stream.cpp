@@ -9,6 +9,7 @@
 // runs fast: 163 blocks),
 // byte 8 the cursor's request size, then the stream bytes.
 #include "WaveData.h"
+#include "WaveConverter.h"
 
 #include <cmath>
 #include <cstdint>
@@ -100,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // encodes again; the result must read back the same way.
     if (wave.ReplySamplesCount() < 4096)
     {
-        wave.ResampleData (44100, (data[8] & 1) != 0 ? 48000u : 22050u);
+        CWaveConverter::ResampleData (wave, 44100, (data[8] & 1) != 0 ? 48000u : 22050u);
         check (wave.ReplyFloatData() == nullptr);
         std::vector<float> converted (wave.ReplySamplesCount());
         wave.decodeToBuffer (converted.data());

@@ -5,28 +5,52 @@
 # names the offending line instead of a missing header.
 #
 # Layers, lowest first; each folder may include its own headers and those of the folders
-# listed after it:
-#   common/Instrument   the model, the file format, samples (korvcore)
-#   common/Player       plays an articulation from MIDI (korvplayer)
-#   common/Audition     the GUI-free audition source (korvaudition)
-#   common/Ui           the dialog and drag seams (korvui)
-#   editor              the articulation panels (korveditor)
-#   browsers            the file browser and the articulation list (korvbrowsers)
-#   app                 the window, which wires them together (korvgui)
-#   kcitool             the command-line tool
+# listed for it:
+#   common/Instrument/*  the GUI-free core (korvcore), in rooms of its own (below)
+#   common/Player        plays an articulation from MIDI (korvplayer)
+#   common/Audition      the GUI-free audition source (korvaudition)
+#   common/Ui            the dialog and drag seams (korvui)
+#   editor               the articulation panels (korveditor)
+#   browsers             the file browser and the articulation list (korvbrowsers)
+#   app                  the window, which wires them together (korvgui)
+#   kcitool              the command-line tool
+#
+# The core's rooms, each a library of its own, lowest first:
+#   Codec           the block codec: kernels, the encoder, the stream layout check
+#   AudioFiles      reading audio files (WAV, AIFF, FLAC, Ogg) into floats
+#   Model           articulations, layers, the rules of levels and release times
+#   Records         the tagged records and the byte reading and file writing under them
+#   Samples         one sample (CWaveData) and the pool of an instrument's samples
+#   Rate            converting samples and pools between sample rates
+#   InstrumentFile  the instrument as a whole (CInstrument) and its ".kci" reader and writer
 set -u
 cd "$(dirname "$0")/.."
 
+core=common/Instrument
+core_rooms="$core/Codec $core/AudioFiles $core/Model $core/Records $core/Samples $core/Rate $core/InstrumentFile"
 declare -A allowed=(
-    [common/Instrument]=""
-    [common/Player]="common/Instrument"
-    [common/Audition]="common/Instrument"
+    [$core/Codec]=""
+    [$core/AudioFiles]=""
+    [$core/Model]=""
+    [$core/Records]=""
+    [$core/Samples]="$core/Codec $core/AudioFiles"
+    [$core/Rate]="$core/Samples $core/Codec $core/AudioFiles"
+    [$core/InstrumentFile]="$core/Rate $core/Samples $core/Records $core/Model $core/Codec $core/AudioFiles"
+    [common/Player]="$core_rooms"
+    [common/Audition]="$core_rooms"
     [common/Ui]=""
-    [editor]="common/Instrument common/Ui"
+    [editor]="$core_rooms common/Ui"
     [browsers]="common/Ui"
-    [app]="common/Instrument common/Player common/Audition common/Ui editor browsers"
-    [kcitool]="common/Instrument"
+    [app]="$core_rooms common/Player common/Audition common/Ui editor browsers"
+    [kcitool]="$core_rooms"
 )
+
+# No source may sit at the top of the core: every one belongs to a room.
+for stray in "$core"/*.h "$core"/*.cpp; do
+    [ -e "$stray" ] || continue
+    echo "$stray: the core's sources belong in one of its rooms"
+    exit 1
+done
 
 # Which folder each header of the program lives in.
 declare -A home=()

@@ -1,4 +1,5 @@
 #include "AudioTestSupport.h"
+#include "WaveConverter.h"
 #include "GuiTestHelpers.h"
 #include "JackOutputs.h"
 #include "ScriptedDialogs.h"
@@ -159,7 +160,7 @@ TEST (AudioSetup, ARateChangeConvertsEveryPooledSampleOnceAndNoChangeConvertsNot
         ASSERT_GE (AudioTest::addToPool (*main.instrumentModel.get(), file), 0);
         auto reference = std::make_unique<CWaveData> (file.getFullPathName().toRawUTF8());
         ASSERT_GT (reference->ReplyFramesCount(), 0u);
-        reference->ResampleData (44100, 48000);
+        CWaveConverter::ResampleData (*reference, 44100, 48000);
         ASSERT_EQ (reference->sampleRate, 48000u);
         convertedOnce.push_back (std::move (reference));
     }

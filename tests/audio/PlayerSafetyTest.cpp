@@ -2,6 +2,7 @@
 // pool samples on the audio thread while the message thread hands it new programs, stops it,
 // empties the pool and reopens the device at another rate, and a MIDI thread keeps playing.
 #include "AudioTestSupport.h"
+#include "WaveConverter.h"
 #include "InstArticulation.h"
 #include "PlayerDeviceRig.h"
 #include "WaveDataPool.h"
@@ -33,7 +34,7 @@ void addSamples (CWaveDataPool& pool, unsigned int rate, juce::Random& random)
         wave->sampleRate = 44100;
         wave->compressFloatData();
         if (rate != 44100)
-            wave->ResampleData (44100, rate);
+            CWaveConverter::ResampleData (*wave, 44100, rate);
         pool.AddWaveData (wave);
     }
 }
@@ -114,7 +115,7 @@ TEST (PlayerSafety, ThePoolIsEmptiedAndTheRateChangedWhileTheInstrumentPlays)
             ASSERT_TRUE (AudioTest::reopenJackDeviceOn (rig.manager, server)) << "no JACK server \"" << server << "\"";
             ASSERT_EQ (rig.manager.getCurrentAudioDevice()->getCurrentSampleRate(), (double) newRate);
             for (auto* wave : pool.items)
-                wave->ResampleData (rate, newRate);
+                CWaveConverter::ResampleData (*wave, rate, newRate);
             rate = newRate;
         }
         else

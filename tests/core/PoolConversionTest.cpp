@@ -1,6 +1,7 @@
 // A rate change of the whole pool on several threads: the same streams as converting wave after
 // wave, and a cancel or a refusal leaves every wave, the pool's rate and the model's as they were.
 #include "InstrumentData.h"
+#include "WaveConverter.h"
 #include "PoolConversion.h"
 #include "WaveData.h"
 
@@ -118,7 +119,7 @@ TEST (PoolConversion, GivesTheStreamsOfTheWaveByWaveConversion)
                 auto& wave = *sequential.ReplyWaveData (i);
                 if (wave.sampleRate != pair.to)
                 {
-                    ASSERT_TRUE (wave.ResampleData (wave.sampleRate, pair.to));
+                    ASSERT_TRUE (CWaveConverter::ResampleData (wave, wave.sampleRate, pair.to));
                 }
             }
 

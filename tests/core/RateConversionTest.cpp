@@ -2,6 +2,7 @@
 // each wave's own rate, with one converter per pair for a whole load; what cannot be converted
 // is refused with a reason instead of being stored empty or at the wrong rate.
 #include "InstrumentData.h"
+#include "WaveConverter.h"
 #include "InstrumentFileTestRecords.h"
 #include "RateConverter.h"
 #include "TestAudioFiles.h"
@@ -88,7 +89,7 @@ TEST (RateConversion, EveryPairOfAudioRatesConvertsToTheExactLength)
                                              << " channels");
             auto wave = sineWave (c.frames, channels, c.from, c.hz);
             std::string reason;
-            ASSERT_TRUE (wave->ResampleData (c.from, c.to, nullptr, &reason)) << reason;
+            ASSERT_TRUE (CWaveConverter::ResampleData (*wave, c.from, c.to, nullptr, &reason)) << reason;
             const uint64_t expectedFrames = (uint64_t) c.frames * c.to / c.from;
             EXPECT_EQ (wave->ReplySamplesCount(), expectedFrames * (uint64_t) channels);
             EXPECT_EQ (wave->sampleRate, c.to);
@@ -112,8 +113,8 @@ TEST (RateConversion, ReusedConverterGivesWhatAFreshOneGives)
         SCOPED_TRACE (frames);
         auto reused = sineWave (frames, 2, 22254, 700);
         auto fresh = sineWave (frames, 2, 22254, 700);
-        ASSERT_TRUE (reused->ResampleData (22254, 44100, &shared));
-        ASSERT_TRUE (fresh->ResampleData (22254, 44100));
+        ASSERT_TRUE (CWaveConverter::ResampleData (*reused, 22254, 44100, &shared));
+        ASSERT_TRUE (CWaveConverter::ResampleData (*fresh, 22254, 44100));
         ASSERT_EQ (reused->ReplyCompressedDataSizeInBits(), fresh->ReplyCompressedDataSizeInBits());
         EXPECT_EQ (0, std::memcmp (reused->ReplyDataPtr(), fresh->ReplyDataPtr(),
                                    reused->ReplyCompressedDataSizeInBytes()));
@@ -122,13 +123,13 @@ TEST (RateConversion, ReusedConverterGivesWhatAFreshOneGives)
 
 TEST (RateConversion, ConversionsThatCannotBeStoredAreNamed)
 {
-    EXPECT_EQ (CWaveData::ConversionProblem (48000, 44100, 2, 2), "");
-    EXPECT_EQ (CWaveData::ConversionProblem (48000, 44100, 1, 1),
+    EXPECT_EQ (CWaveConverter::ConversionProblem (48000, 44100, 2, 2), "");
+    EXPECT_EQ (CWaveConverter::ConversionProblem (48000, 44100, 1, 1),
                "the conversion from 48000 Hz to 44100 Hz leaves no frames");
-    EXPECT_EQ (CWaveData::ConversionProblem (999, 44100, 1000, 1),
+    EXPECT_EQ (CWaveConverter::ConversionProblem (999, 44100, 1000, 1),
                "the sample rate of 999 Hz is outside 1000 Hz to 768000 Hz");
     // 20 minutes at 1000 Hz up to 768 kHz would not fit the stream's 32-bit sample count.
-    EXPECT_EQ (CWaveData::ConversionProblem (1000, 768000, 1200000, 1),
+    EXPECT_EQ (CWaveConverter::ConversionProblem (1000, 768000, 1200000, 1),
                "the conversion from 1000 Hz to 768000 Hz makes the sample too long to store");
 }
 

@@ -1,5 +1,6 @@
 // Sample-rate conversion of a wave: exact lengths, alignment, no lost tail, refused pairs.
 #include "WaveData.h"
+#include "WaveConverter.h"
 
 #include <cmath>
 #include <functional>
@@ -73,7 +74,7 @@ TEST (WaveDataResample, GivesExactlyTheFramesOfTheWholeInput)
                           << c.from << " -> " << c.to << ", " << c.frames << " frames, " << channels << " channels");
             auto wave = makeWave (c.frames, channels, c.from,
                                   [] (size_t f, int ch) { return ch == 0 ? 0.5f : -0.5f + (float)f * 1e-6f; });
-            wave->ResampleData (c.from, c.to);
+            CWaveConverter::ResampleData (*wave, c.from, c.to);
             const size_t expectedFrames = c.frames * c.to / c.from;
             EXPECT_EQ (wave->ReplySamplesCount(), expectedFrames * (size_t)channels);
             EXPECT_EQ (wave->sampleRate, c.to);
@@ -91,7 +92,7 @@ TEST (WaveDataResample, SineKeepsItsLengthFrequencyAndTailThroughARoundTrip)
     auto wave = makeWave (frames, 2, 44100, [] (size_t f, int c) { return tone ((double)f / 44100.0, c); });
     const auto original = decodeAll (*wave);
 
-    wave->ResampleData (44100, 48000);
+    CWaveConverter::ResampleData (*wave, 44100, 48000);
     ASSERT_EQ (wave->ReplySamplesCount(), 2u * 48000u);
     const auto up = decodeAll (*wave);
     // Inside: the ideal tone at the new rate, sample for sample (so aligned, same frequency).
@@ -100,7 +101,7 @@ TEST (WaveDataResample, SineKeepsItsLengthFrequencyAndTailThroughARoundTrip)
     EXPECT_LT (largestError (up, 2, 48000, 0, 100), 0.01);
     EXPECT_LT (largestError (up, 2, 48000, 48000 - 100, 48000), 0.01);
 
-    wave->ResampleData (48000, 44100);
+    CWaveConverter::ResampleData (*wave, 48000, 44100);
     ASSERT_EQ (wave->ReplySamplesCount(), 2u * 44100u);
     EXPECT_EQ (wave->sampleRate, 44100u);
     const auto back = decodeAll (*wave);
@@ -141,7 +142,7 @@ TEST (WaveDataResample, RefusedPairsChangeNothing)
         const unsigned char* stream = wave->ReplyDataPtr();
         const auto bits = wave->ReplyCompressedDataSizeInBits();
         const auto before = decodeAll (*wave);
-        wave->ResampleData (c.from, c.to);
+        CWaveConverter::ResampleData (*wave, c.from, c.to);
         EXPECT_EQ (wave->ReplyDataPtr(), stream);
         EXPECT_EQ (wave->ReplyCompressedDataSizeInBits(), bits);
         EXPECT_EQ (wave->ReplySamplesCount(), 1000u);
@@ -154,12 +155,12 @@ TEST (WaveDataResample, SameRateAndEmptyWavesAreLeftAlone)
 {
     auto wave = makeWave (300, 1, 44100, [] (size_t f, int) { return (float)f / 300.0f; });
     const unsigned char* stream = wave->ReplyDataPtr();
-    wave->ResampleData (44100, 44100);
+    CWaveConverter::ResampleData (*wave, 44100, 44100);
     EXPECT_EQ (wave->ReplyDataPtr(), stream) << "no filtering at the same rate";
     EXPECT_EQ (wave->ReplySamplesCount(), 300u);
 
     CWaveData empty;
-    empty.ResampleData (44100, 48000);
+    CWaveConverter::ResampleData (empty, 44100, 48000);
     EXPECT_EQ (empty.ReplySamplesCount(), 0u);
     EXPECT_EQ (empty.ReplyDataPtr(), nullptr);
     EXPECT_EQ (empty.sampleRate, 0u);
@@ -171,7 +172,7 @@ TEST (WaveDataResample, AStreamTooShortForItsClaimBecomesEmptyAtTheNewRate)
     auto* stream = new unsigned char[2 + CWaveData::kStreamPadding]();
     stream[0] = 0x94;
     CWaveData wave (stream, 8, 1, 44100, 3584, 2);
-    ASSERT_TRUE (wave.ResampleData (44100, 48000));
+    ASSERT_TRUE (CWaveConverter::ResampleData (wave, 44100, 48000));
     EXPECT_EQ (wave.sampleRate, 48000u);
     EXPECT_EQ (wave.ReplySamplesCount(), 0u);
     EXPECT_EQ (wave.ReplyCompressedDataSizeInBits(), 0u);

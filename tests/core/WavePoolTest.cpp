@@ -60,13 +60,12 @@ TEST (WavePool, FindsAWaveAgainByItsExactPath)
     EXPECT_TRUE (pool.CheckWavePathAlreadyLoaded ("", index));
     EXPECT_EQ (index, 2u);
 
-    // Every wave in the pool holds only its stream.
+    // Every wave in the pool holds only its stream (the encoder's working words are its own).
     for (unsigned long i = 0; i < 2; ++i)
     {
         const CWaveData* wave = pool.ReplyWaveData (i);
         EXPECT_NE (wave->ReplyDataPtr(), nullptr);
         EXPECT_EQ (wave->ReplyFloatData(), nullptr);
-        EXPECT_EQ (wave->magnitudes, nullptr);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "AudioFileReader.h"
 
 #include "AudioFileCheck.h"
-#include "WaveData.h"
+#include "SampleRateRange.h"
 
 #include <algorithm>
 #include <cstring>
@@ -132,9 +132,9 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
         return refuse ("more than 32 bits per sample");
 
     const double readerRate = reader->sampleRate;
-    if (! (readerRate >= (double) CWaveData::kMinSampleRate && readerRate < (double) CWaveData::kMaxSampleRate + 1.0))
+    if (! (readerRate >= (double) SampleRateRange::kMinSampleRate && readerRate < (double) SampleRateRange::kMaxSampleRate + 1.0))
         return refuse ("the sample rate of " + juce::String (readerRate, 0).toStdString() + " Hz is outside " +
-                       std::to_string (CWaveData::kMinSampleRate) + " Hz to " + std::to_string (CWaveData::kMaxSampleRate) + " Hz");
+                       std::to_string (SampleRateRange::kMinSampleRate) + " Hz to " + std::to_string (SampleRateRange::kMaxSampleRate) + " Hz");
     const uint32_t rate = (uint32_t) readerRate;
 
     // The header's count, but never more than the data present can hold (a cut file would

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WaveData.h"
+#include "BlockStreamFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +26,7 @@
 
 /**
     The block codec's building blocks, shared by the encoder, the decoders and the reading
-    cursor of CWaveData: the quantisation of a float to its working word, the widths of
+    cursor of a sample: the quantisation of a float to its working word, the widths of
     blocks, big-endian words, and the decoders of runs of values (portable, SSE2, AVX2).
 */
 namespace BlockCodec
@@ -41,12 +41,12 @@ constexpr uint32_t kSignBit = 0x80000000u;
 constexpr unsigned kMaxWidth = 25;
 constexpr unsigned kHeaderBits = 8;
 
-constexpr uint64_t kMaxStreamBits = CWaveData::kMaxStreamBits;
+constexpr uint64_t kMaxStreamBits = BlockStreamFormat::kMaxStreamBits;
 
 // Widest possible block: 8 header bits + 201 values of 25 bits. A wave of at most this many
 // values fits the stream limit whatever its values; a longer one may still fit when quiet.
 constexpr uint64_t kMaxEncodableSamples =
-    (kMaxStreamBits / (kHeaderBits + kMaxWidth * CWaveData::kBlockSize)) * CWaveData::kBlockSize;
+    (kMaxStreamBits / (kHeaderBits + kMaxWidth * BlockStreamFormat::kBlockSize)) * BlockStreamFormat::kBlockSize;
 
 // The cursor's tables, indexed by header value 0..32 (the tables cover a whole 32-bit field
 // even though headers above 25 are clamped before use).
@@ -169,10 +169,10 @@ inline float fieldToFloat (uint32_t field, unsigned width)
     per value (all the encoder writes): 8 header bits + 201 bits per full block. */
 inline uint64_t maxSamplesForBits (uint64_t bits)
 {
-    constexpr uint64_t fullBlockBits = kHeaderBits + CWaveData::kBlockSize;
+    constexpr uint64_t fullBlockBits = kHeaderBits + BlockStreamFormat::kBlockSize;
     const uint64_t fullBlocks = bits / fullBlockBits;
     const uint64_t rest = bits - fullBlocks * fullBlockBits;
-    return fullBlocks * CWaveData::kBlockSize + (rest > kHeaderBits ? rest - kHeaderBits : 0);
+    return fullBlocks * BlockStreamFormat::kBlockSize + (rest > kHeaderBits ? rest - kHeaderBits : 0);
 }
 
 
@@ -183,7 +183,7 @@ inline uint64_t maxSamplesForBits (uint64_t bits)
     x86-64), the two fields of each word are split, and sign and magnitude become floats. */
 inline void decodeWords (const unsigned char* data, uint64_t bitPos, unsigned width, float* out, size_t count)
 {
-    uint64_t words[(CWaveData::kBlockSize + 1) / 2];
+    uint64_t words[(BlockStreamFormat::kBlockSize + 1) / 2];
     const size_t wordCount = (count + 1) / 2;
     const uint64_t step = 2ull * width;
     for (size_t k = 0; k < wordCount; ++k, bitPos += step)

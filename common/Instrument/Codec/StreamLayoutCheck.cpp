@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-StreamLayoutCheck::StreamLayoutCheck (uint32_t streamBits, uint32_t streamSamples)
-    : bits (streamBits), samples (streamSamples), ok (streamBits <= CWaveData::kMaxStreamBits)
+StreamLayoutCheck::StreamLayoutCheck (uint32_t streamBits, uint32_t streamSamples, uint32_t headSamples)
+    : bits (streamBits), samples (streamSamples), headSamples (std::min (headSamples, streamSamples)), ok (streamBits <= BlockStreamFormat::kMaxStreamBits)
 {
 }
 
@@ -36,9 +36,12 @@ void StreamLayoutCheck::visit (const unsigned char* piece, size_t count)
             ok = false;
             break;
         }
-        const uint32_t inBlock = std::min<uint32_t> (CWaveData::kBlockSize, samples - done);
+        const uint32_t inBlock = std::min<uint32_t> (BlockStreamFormat::kBlockSize, samples - done);
+        const bool headDone = done >= headSamples;
         position += 8 + (uint64_t) width * inBlock;
         done += inBlock;
+        if (! headDone && done >= headSamples)
+            headEnd = position;
     }
     if (count > 0)
         lastByte = piece[count - 1];

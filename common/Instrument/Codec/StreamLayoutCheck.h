@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WaveData.h"
+#include "BlockStreamFormat.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +8,7 @@
 /**
     Checks that a compressed stream of `bits` bits holds exactly `samples` values as the
     encoder lays them out: blocks of 201 values, each opened by a header of 1 to 25, the last
-    block ending at bit `bits`, the whole no longer than CWaveData::kMaxStreamBits. Only the
+    block ending at bit `bits`, the whole no longer than BlockStreamFormat::kMaxStreamBits. Only the
     headers are visited, one per block.
 
     The bytes arrive in pieces, in order, and need not stay: `visit` goes as far as the bytes
@@ -22,7 +22,8 @@ public:
     /** The widest block header the encoder writes: a sign bit and 24 magnitude bits. */
     static constexpr unsigned kWidestSample = 25;
 
-    StreamLayoutCheck (uint32_t streamBits, uint32_t streamSamples);
+    /** `headSamples`: the values whose blocks headBits() will cover (0: none). */
+    StreamLayoutCheck (uint32_t streamBits, uint32_t streamSamples, uint32_t headSamples = 0);
 
     /** Visits the headers within the next `count` bytes of the stream. */
     void visit (const unsigned char* piece, size_t count);
@@ -31,9 +32,16 @@ public:
         what the record says. */
     bool holds() const { return ok && done == samples && position == bits; }
 
+    /** The bits from the stream's start to the end of the block that holds value
+        headSamples - 1 (the whole stream when it has fewer values); known once those blocks
+        were visited. A block always ends inside the head, never across its end. */
+    uint64_t headBits() const { return headEnd; }
+
 private:
     const uint32_t bits;
     const uint32_t samples;
+    const uint32_t headSamples;
+    uint64_t headEnd = 0;
     uint64_t position = 0;
     uint32_t done = 0;
     uint64_t received = 0;     // bytes of the stream seen so far

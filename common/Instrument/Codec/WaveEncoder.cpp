@@ -9,20 +9,35 @@
 
 using namespace BlockCodec;
 
-CWaveEncoder::CWaveEncoder (CWaveData& target)
-    : wave (target)
+namespace
 {
-}
+constexpr size_t kBlockSize = BlockStreamFormat::kBlockSize;
+constexpr size_t kPadding = BlockStreamFormat::kStreamPadding;
+} // namespace
 
 void CWaveEncoder::startAppending (size_t expectedBytes)
 {
-    wave.releaseStream();
-    delete[] wave.magnitudes;
-    wave.magnitudes = new uint32_t[CWaveData::kBlockSize];
-    wave.magnitudesCount = CWaveData::kBlockSize;
-    wave.writeCapacity = std::max<size_t> (expectedBytes, 64);
-    wave.compressedData = new unsigned char[wave.writeCapacity + CWaveData::kStreamPadding]();
-    wave.compressedBits = 0;
+    // Not zeroed: the packer writes every byte in order, reading back only the partial byte it
+    // wrote itself, and finishAppending clears what lies behind the stream. Clearing a fresh
+    // array first would touch every page of it once more.
+    capacity = std::max<size_t> (expectedBytes, 64);
+    data.reset (new unsigned char[capacity + kPadding]);
+    data[0] = 0; // the byte a stream of no bits still has
+    compressedBits = 0;
+}
+
+void CWaveEncoder::reserveBits (uint64_t bits)
+{
+    const size_t bytesNeeded = (size_t) (bits / 8) + 1;
+    if (bytesNeeded <= capacity)
+        return;
+    // Grown by half at a time: a few copies for a stream much longer than guessed.
+    const size_t grownCapacity = std::max (bytesNeeded, capacity + capacity / 2);
+    std::unique_ptr<unsigned char[]> grown (new unsigned char[grownCapacity + kPadding]);
+    if (data != nullptr)
+        std::memcpy (grown.get(), data.get(), (size_t) (compressedBits / 8) + 1);
+    data = std::move (grown);
+    capacity = grownCapacity;
 }
 
 bool CWaveEncoder::appendValues (const float* values, size_t count)
@@ -30,26 +45,15 @@ bool CWaveEncoder::appendValues (const float* values, size_t count)
     for (size_t done = 0; done < count;)
     {
         const float* block = values + done;
-        const size_t n = std::min<size_t> (CWaveData::kBlockSize, count - done);
+        const size_t n = std::min (kBlockSize, count - done);
         const unsigned bits = bitLength (quantize (largestMagnitude (block, n)));
-        const uint64_t end = (uint64_t) wave.compressedBits + kHeaderBits + (uint64_t) (bits + 1) * n;
+        const uint64_t end = (uint64_t) compressedBits + kHeaderBits + (uint64_t) (bits + 1) * n;
         if (end > kMaxStreamBits)
             return false;
-
-        const size_t bytesNeeded = (size_t) (end / 8) + 1;
-        if (bytesNeeded > wave.writeCapacity)
-        {
-            // Grown by half at a time: a few copies for a stream much longer than guessed.
-            const size_t capacity = std::max (bytesNeeded, wave.writeCapacity + wave.writeCapacity / 2);
-            auto* grown = new unsigned char[capacity + CWaveData::kStreamPadding]();
-            std::memcpy (grown, wave.compressedData, (size_t) (wave.compressedBits / 8) + 1);
-            delete[] wave.compressedData;
-            wave.compressedData = grown;
-            wave.writeCapacity = capacity;
-        }
+        reserveBits (end);
         for (size_t i = 0; i < n; ++i)
-            wave.magnitudes[i] = quantize (block[i]);
-        appendByte ((unsigned char) (bits + 1));
+            magnitudes[i] = quantize (block[i]);
+        putByteToBuff ((unsigned char) (bits + 1));
         convert_and_uppend_block (0, (long) n, (int) bits);
         done += n;
     }
@@ -58,112 +62,94 @@ bool CWaveEncoder::appendValues (const float* values, size_t count)
 
 void CWaveEncoder::finishAppending()
 {
-    delete[] wave.magnitudes;
-    wave.magnitudes = nullptr;
-    wave.magnitudesCount = 0;
-    if (wave.compressedData == nullptr)
+    if (data == nullptr)
         return;
-    wave.compressedBytes = (size_t) (wave.compressedBits / 8) + 1;
-    wave.readableBytes = wave.compressedBytes;
-    // Give back a guess that was well too large; the bytes past the stream are zeros already.
-    if (wave.writeCapacity - wave.compressedBytes > wave.compressedBytes / 8 + 64)
+    // The last byte's bits past the stream are zeros already (the packer stores whole words);
+    // the padding behind it is cleared here.
+    const size_t bytes = ReplyBytes();
+    std::memset (data.get() + bytes, 0, capacity + kPadding - bytes);
+    // Give back a guess that was well too large.
+    if (capacity - bytes > bytes / 8 + 64)
     {
-        auto* exact = new unsigned char[wave.compressedBytes + CWaveData::kStreamPadding]();
-        std::memcpy (exact, wave.compressedData, wave.compressedBytes);
-        delete[] wave.compressedData;
-        wave.compressedData = exact;
+        std::unique_ptr<unsigned char[]> exact (new unsigned char[bytes + kPadding]);
+        std::memcpy (exact.get(), data.get(), bytes + kPadding);
+        data = std::move (exact);
+        capacity = bytes;
     }
-    wave.writeCapacity = 0;
 }
 
-bool CWaveEncoder::compressFloatData()
+unsigned char* CWaveEncoder::takeStream()
 {
-    if (wave.floatData == nullptr)
+    capacity = 0;
+    compressedBits = 0;
+    return data.release();
+}
+
+bool CWaveEncoder::compressFloatData (const float* values, size_t count)
+{
+    data.reset();
+    capacity = 0;
+    compressedBits = 0;
+    if (values == nullptr)
         return false;
 
-    wave.releaseStream();
-    delete[] wave.magnitudes;
-    wave.magnitudes = nullptr;
-
-    const size_t count = wave.samplesCount;
-    const size_t blocks = (count + CWaveData::kBlockSize - 1) / CWaveData::kBlockSize;
-
-    // One block of working words at a time: the whole wave is never held twice.
-    wave.magnitudes = new uint32_t[CWaveData::kBlockSize];
-    wave.magnitudesCount = CWaveData::kBlockSize;
+    const size_t blocks = (count + kBlockSize - 1) / kBlockSize;
 
     // First pass: each block's width from its largest magnitude, and so the exact length.
     std::vector<uint8_t> magnitudeBits (blocks);
     uint64_t totalBits = 0;
     for (size_t b = 0; b < blocks; ++b)
     {
-        const float* block = wave.floatData + b * CWaveData::kBlockSize;
-        const size_t n = std::min<size_t> (CWaveData::kBlockSize, count - b * CWaveData::kBlockSize);
+        const float* block = values + b * kBlockSize;
+        const size_t n = std::min (kBlockSize, count - b * kBlockSize);
         // Truncation is monotonic, so the largest magnitude is that of the largest |x|.
-        magnitudeBits[b] = (uint8_t)bitLength (quantize (largestMagnitude (block, n)));
-        totalBits += kHeaderBits + (uint64_t)(magnitudeBits[b] + 1) * n;
+        magnitudeBits[b] = (uint8_t) bitLength (quantize (largestMagnitude (block, n)));
+        totalBits += kHeaderBits + (uint64_t) (magnitudeBits[b] + 1) * n;
     }
-
-    // Cutting the wave to what fits would silence its end without a word: refuse it whole.
+    // Cutting the sample to what fits would silence its end without a word: refuse it whole.
     if (totalBits > kMaxStreamBits)
-    {
-        delete[] wave.floatData;
-        wave.floatData = nullptr;
-        wave.samplesCount = 0;
-        wave.framesCount = 0;
         return false;
-    }
 
     // The packer writes every byte in order (whole words whose bytes past the last bit are
     // zero), so only the tail that its last word does not reach needs clearing beforehand.
-    const size_t bytes = (size_t)(totalBits / 8) + 1;
-    wave.compressedData = new unsigned char[bytes + CWaveData::kStreamPadding];
-    std::memset (wave.compressedData + bytes - 1, 0, CWaveData::kStreamPadding + 1);
-    wave.compressedBytes = bytes;
-    wave.readableBytes = bytes;
-    wave.writeCapacity = bytes;
-    wave.compressedBits = 0;
+    const size_t bytes = (size_t) (totalBits / 8) + 1;
+    data.reset (new unsigned char[bytes + kPadding]);
+    std::memset (data.get() + bytes - 1, 0, kPadding + 1);
+    capacity = bytes;
 
     for (size_t b = 0; b < blocks; ++b)
     {
-        const float* block = wave.floatData + b * CWaveData::kBlockSize;
-        const size_t n = std::min<size_t> (CWaveData::kBlockSize, count - b * CWaveData::kBlockSize);
+        const float* block = values + b * kBlockSize;
+        const size_t n = std::min (kBlockSize, count - b * kBlockSize);
         for (size_t i = 0; i < n; ++i)
-            wave.magnitudes[i] = quantize (block[i]);
-        appendByte ((unsigned char)(magnitudeBits[b] + 1));
-        convert_and_uppend_block (0, (long)n, magnitudeBits[b]);
+            magnitudes[i] = quantize (block[i]);
+        putByteToBuff ((unsigned char) (magnitudeBits[b] + 1));
+        convert_and_uppend_block (0, (long) n, magnitudeBits[b]);
     }
-    jassert (wave.compressedBits == totalBits);
-
-    wave.writeCapacity = 0;
-    delete[] wave.magnitudes;
-    wave.magnitudes = nullptr;
-    wave.magnitudesCount = 0;
-    delete[] wave.floatData;
-    wave.floatData = nullptr;
+    jassert (compressedBits == totalBits);
     return true;
 }
 
 void CWaveEncoder::convert_and_uppend_block (long first, long count, int magnitudeBits)
 {
-    if (wave.magnitudes == nullptr || first < 0 || count <= 0 || (size_t)first + (size_t)count > wave.magnitudesCount)
+    if (data == nullptr || first < 0 || count <= 0 || (size_t) first + (size_t) count > kBlockSize)
         return;
-    const unsigned n = (unsigned)juce::jlimit (0, 24, magnitudeBits);
+    const unsigned n = (unsigned) juce::jlimit (0, 24, magnitudeBits);
     const unsigned width = n + 1;
-    if ((uint64_t)wave.compressedBits + (uint64_t)count * width > (uint64_t)wave.writeCapacity * 8)
+    if ((uint64_t) compressedBits + (uint64_t) count * width > (uint64_t) capacity * 8)
         return;
 
-    const uint32_t magnitudeMask = (uint32_t)((1ull << n) - 1);
-    const uint32_t* words = wave.magnitudes + first;
+    const uint32_t magnitudeMask = (uint32_t) ((1ull << n) - 1);
+    const uint32_t* words = magnitudes + first;
 
     // Two fields at a time join into one value of 2 * width bits (vector code), which goes
     // into a right-aligned accumulator. After each pair the pending bits, at most
     // 7 + 2 * 25 = 57, are stored as one big-endian word from the current byte: its bytes
     // past the last bit are zeros, and the next word starts at the last byte not yet whole,
     // so every byte is written in order. The padding keeps the word inside the array.
-    unsigned char* out = wave.compressedData + (wave.compressedBits >> 3);
-    unsigned pending = wave.compressedBits & 7;
-    uint64_t accumulator = pending != 0 ? (uint64_t)(*out >> (8 - pending)) : 0u;
+    unsigned char* out = data.get() + (compressedBits >> 3);
+    unsigned pending = compressedBits & 7;
+    uint64_t accumulator = pending != 0 ? (uint64_t) (*out >> (8 - pending)) : 0u;
     const unsigned pairWidth = 2 * width;
 
     auto emit = [&] (uint64_t bits, unsigned bitCount)
@@ -175,45 +161,45 @@ void CWaveEncoder::convert_and_uppend_block (long first, long count, int magnitu
         pending &= 7;
     };
 
-    uint64_t pairs[(CWaveData::kBlockSize + 1) / 2];
-    for (long done = 0; done < count;)
+    uint64_t pairs[(kBlockSize + 1) / 2];
+    const long pairCount = count / 2;
+    for (long k = 0; k < pairCount; ++k)
     {
-        const long chunk = std::min<long> (count - done, CWaveData::kBlockSize);
-        const uint32_t* chunkWords = words + done;
-        const long pairCount = chunk / 2;
-        for (long k = 0; k < pairCount; ++k)
-        {
-            const uint32_t a = chunkWords[2 * k], b = chunkWords[2 * k + 1];
-            const uint64_t fieldA = ((a >> 31) << n) | (a & magnitudeMask);
-            const uint64_t fieldB = ((b >> 31) << n) | (b & magnitudeMask);
-            pairs[k] = (fieldA << width) | fieldB;
-        }
-        for (long k = 0; k < pairCount; ++k)
-            emit (pairs[k], pairWidth);
-        if ((chunk & 1) != 0)
-        {
-            const uint32_t a = chunkWords[chunk - 1];
-            emit (((a >> 31) << n) | (a & magnitudeMask), width);
-        }
-        done += chunk;
+        const uint32_t a = words[2 * k], b = words[2 * k + 1];
+        const uint64_t fieldA = ((a >> 31) << n) | (a & magnitudeMask);
+        const uint64_t fieldB = ((b >> 31) << n) | (b & magnitudeMask);
+        pairs[k] = (fieldA << width) | fieldB;
+    }
+    for (long k = 0; k < pairCount; ++k)
+        emit (pairs[k], pairWidth);
+    if ((count & 1) != 0)
+    {
+        const uint32_t a = words[count - 1];
+        emit (((a >> 31) << n) | (a & magnitudeMask), width);
     }
 
-    wave.compressedBits += (uint32_t)(count * width);
+    compressedBits += (uint32_t) (count * width);
 }
 
 void CWaveEncoder::appendField (uint32_t code, unsigned width)
 {
-    if (wave.compressedData == nullptr || (uint64_t)wave.compressedBits + width > (uint64_t)wave.writeCapacity * 8)
+    if (data == nullptr || (uint64_t) compressedBits + width > (uint64_t) capacity * 8)
         return;
-    unsigned char* out = wave.compressedData + (wave.compressedBits >> 3);
-    const unsigned pending = wave.compressedBits & 7;
-    uint64_t accumulator = (uint64_t)(*out & (0xff00u >> pending)) << 56;
-    accumulator |= (uint64_t)(code & ((1u << width) - 1u)) << (64 - pending - width);
+    unsigned char* out = data.get() + (compressedBits >> 3);
+    const unsigned pending = compressedBits & 7;
+    // The bits of the partial byte already written are kept; an untouched byte is not read.
+    uint64_t accumulator = pending != 0 ? (uint64_t) (*out & (0xff00u >> pending)) << 56 : 0u;
+    accumulator |= (uint64_t) (code & ((1u << width) - 1u)) << (64 - pending - width);
     storeBigEndian64 (out, accumulator);
-    wave.compressedBits += width;
+    compressedBits += width;
 }
 
-void CWaveEncoder::appendByte (unsigned char value)
+void CWaveEncoder::putBitToBuff (bool bit)
+{
+    appendField (bit ? 1u : 0u, 1);
+}
+
+void CWaveEncoder::putByteToBuff (unsigned char value)
 {
     appendField (value, 8);
 }

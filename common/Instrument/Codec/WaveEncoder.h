@@ -1,37 +1,56 @@
 #pragma once
 
-#include "WaveData.h"
+#include "BlockStreamFormat.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 /**
-    Writes a CWaveData's compressed block stream: the whole float form at once
+    Writes a compressed block stream into a buffer of its own: a whole float array at once
     (compressFloatData), or values appended a few blocks at a time while a conversion makes
-    them (startAppending, appendValues, finishAppending). Works on the wave's own fields; an
-    encoder is a short-lived view of one wave and holds nothing itself.
+    them (startAppending, appendValues, finishAppending). takeStream then hands the finished
+    stream to its owner, a sample. The encoder knows nothing of samples: it turns floats into
+    the stream's bytes.
 */
 class CWaveEncoder
 {
 public:
-    explicit CWaveEncoder (CWaveData& target);
-
-    /** False, with the wave left empty, when there is no float data or when the stream would
-        be longer than CWaveData::kMaxStreamBits: such a wave is refused, never cut. */
-    bool compressFloatData();
-    /** Packs the wave's magnitudes [first, first + count) as fields of magnitudeBits + 1 bits. */
-    void convert_and_uppend_block (long first, long count, int magnitudeBits);
-    /** Appends the low `width` bits of `code`. */
-    void appendField (uint32_t code, unsigned width);
-    void appendByte (unsigned char value);
+    /** Encodes `count` interleaved values into a stream of exactly the size they need. False,
+        with no stream kept, when it would be longer than kMaxStreamBits: such a sample is
+        refused, never cut. */
+    bool compressFloatData (const float* values, size_t count);
 
     /** Starts an empty stream with room for about `expectedBytes`; it grows when needed. */
     void startAppending (size_t expectedBytes);
     /** Appends whole blocks of values (a short last block only at the end); false when the
-        stream would outgrow CWaveData::kMaxStreamBits. */
+        stream would outgrow kMaxStreamBits. */
     bool appendValues (const float* values, size_t count);
     void finishAppending();
 
+    /** The finished stream: ReplyBits() bits in ReplyBytes() bytes (floor(bits / 8) + 1),
+        followed by kStreamPadding zero bytes, in an array made with new[] that the caller owns
+        from now on. The encoder is empty afterwards. */
+    unsigned char* takeStream();
+    uint32_t ReplyBits() const { return compressedBits; }
+    size_t ReplyBytes() const { return (size_t) (compressedBits / 8) + 1; }
+
+    /** Packs the working words magnitudes[first, first + count) as fields of magnitudeBits + 1
+        bits: the sign bit, then the magnitude. The block's header goes before, by putByteToBuff. */
+    void convert_and_uppend_block (long first, long count, int magnitudeBits);
+    void putBitToBuff (bool bit);
+    void putByteToBuff (unsigned char value);
+
+    /** One block's working words (each value's magnitude with its sign in bit 31). */
+    uint32_t magnitudes[BlockStreamFormat::kBlockSize] = {};
+
 private:
-    CWaveData& wave;
+    /** Appends the low `width` bits of `code`. */
+    void appendField (uint32_t code, unsigned width);
+    /** Makes room for a stream of `bits` bits; the array grows by half at a time. */
+    void reserveBits (uint64_t bits);
+
+    std::unique_ptr<unsigned char[]> data;
+    size_t capacity = 0; // bytes usable by the appends; kStreamPadding more exist behind them
+    uint32_t compressedBits = 0;
 };

@@ -95,7 +95,7 @@ bool CInstrument::loadWaveToPool (const char* path, unsigned long& index)
 
     // Converted before it joins the pool, so the pool never holds a wave at another rate.
     if (wave->sampleRate != wavePool.sampleRate &&
-        ! wavePool.ConvertWave (*wave, wave->sampleRate, wavePool.sampleRate, &reason))
+        ! rateConverters.ConvertWave (*wave, wave->sampleRate, wavePool.sampleRate, &reason))
     {
         lastError = reason;
         return false;

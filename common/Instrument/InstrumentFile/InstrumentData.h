@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConverterCache.h"
 #include "InstArticulation.h"
 #include "PoolConversion.h"
 #include "WaveDataPool.h"
@@ -78,6 +79,8 @@ public:
     CInstrumentSerializer serializer;
     std::vector<CInstrumentArticulation> articulations;
     CWaveDataPool wavePool;
+    /** Converts samples that join the pool at another rate (a drop, a file being read). */
+    CConverterCache rateConverters;
     bool isLoaded = false;
     uint32_t sampleRate = 0;
 

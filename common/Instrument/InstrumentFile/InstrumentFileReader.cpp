@@ -151,6 +151,7 @@ bool CInstrumentFileReader::finishLoad (bool complete, uint32_t poolRateBefore, 
         lastError = "Cannot open " + subject + ": " + lastError + ".";
 
     wavePool.ResetData();
+    instrument.rateConverters.ReleaseConverters();
     // Swapped with an empty vector so that a hostile file's many articulations give their
     // memory back at once.
     std::vector<CInstrumentArticulation>().swap (articulations);
@@ -445,7 +446,7 @@ bool CInstrumentFileReader::readWaveRecord (uint32_t fileSampleRate)
         // The pool's converter for the pair serves every wave of the file: its tables are
         // built once per load, not once per wave.
         std::string reason;
-        if (! wavePool.ConvertWave (*wave, fileSampleRate, instrument.sampleRate, &reason))
+        if (! instrument.rateConverters.ConvertWave (*wave, fileSampleRate, instrument.sampleRate, &reason))
         {
             lastError = "the sample at byte " + std::to_string (at) + " cannot be converted: " + reason;
             return false;

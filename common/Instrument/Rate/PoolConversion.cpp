@@ -1,9 +1,11 @@
 #include "PoolConversion.h"
 
 #include "RateConverter.h"
+#include "WaveConverter.h"
 #include "WaveDataPool.h"
 
 #include <algorithm>
+#include <juce_core/juce_core.h>
 #include <thread>
 
 namespace
@@ -74,7 +76,7 @@ CPoolConversion CPoolConversion::prepare (const CWaveDataPool& pool, uint32_t to
         if (wave == nullptr || wave->sampleRate == toRate)
             continue;
         const unsigned channels = wave->IsStereo() ? 2u : 1u;
-        reasons[i] = CWaveData::ConversionProblem (wave->sampleRate, toRate, inputFrames (*wave), channels);
+        reasons[i] = CWaveConverter::ConversionProblem (wave->sampleRate, toRate, inputFrames (*wave), channels);
         if (reasons[i].empty() && ! wave->IsReadable())
             reasons[i] = "the instrument file the sample was opened from has been cut short by another program";
         if (! reasons[i].empty())
@@ -114,7 +116,7 @@ CPoolConversion CPoolConversion::prepare (const CWaveDataPool& pool, uint32_t to
     std::atomic<size_t> failures { 0 };
     const auto worker = [&]
     {
-        CWaveData::ConversionWorkspace workspace;
+        CWaveConverter::ConversionWorkspace workspace;
         workspace.cancel = &cancel;
         workspace.framesDone = &progress.framesDone;
         std::vector<std::unique_ptr<CRateConverter>> converters;
@@ -128,20 +130,34 @@ CPoolConversion CPoolConversion::prepare (const CWaveDataPool& pool, uint32_t to
                                             ? nullptr
                                             : converterFor (converters, source.sampleRate, toRate, channels);
             auto result = std::make_unique<CWaveData>();
-            if (source.ConvertedCopy (*result, toRate, converter, workspace, &reasons[i]))
+            if (CWaveConverter::ConvertedCopy (source, *result, toRate, converter, workspace, &reasons[i]))
                 conversion.converted[i] = std::move (result);
             else if (! cancel.load())
                 ++failures;
         }
     };
 
-    // The calling thread is one of the workers.
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t)
-        helpers.emplace_back (worker);
-    worker();
-    for (auto& helper : helpers)
-        helper.join();
+    // The calling thread is one of the workers; the others come from a pool of their own, which
+    // lives only as long as this conversion.
+    if (threads > 1)
+    {
+        juce::ThreadPool helpers ((int) threads - 1);
+        std::atomic<unsigned> running { threads - 1 };
+        juce::WaitableEvent allDone;
+        for (unsigned t = 1; t < threads; ++t)
+            helpers.addJob ([&]
+                            {
+                                worker();
+                                if (--running == 0)
+                                    allDone.signal();
+                            });
+        worker();
+        allDone.wait();
+    }
+    else
+    {
+        worker();
+    }
 
     if (cancel.load())
     {

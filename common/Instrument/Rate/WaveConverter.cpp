@@ -2,6 +2,7 @@
 
 #include "BlockCodec.h"
 #include "RateConverter.h"
+#include "WaveData.h"
 #include "WaveEncoder.h"
 
 #include <algorithm>
@@ -28,6 +29,24 @@ std::string CWaveConverter::ConversionProblem (uint32_t fromRate, uint32_t toRat
     return {};
 }
 
+bool CWaveConverter::ResampleData (CWaveData& wave, unsigned int fromRate, unsigned int toRate,
+                                   CRateConverter* converter, std::string* reason)
+{
+    const bool converted = convert (wave, fromRate, toRate, converter, true, reason);
+    // A wave still in the float form (same rate, or a refused pair) is compressed as it is.
+    wave.compressFloatData();
+    return converted;
+}
+
+bool CWaveConverter::resampleFloatData (CWaveData& wave, unsigned int fromRate, unsigned int toRate,
+                                        CRateConverter* converter, std::string* reason)
+{
+    if (! convert (wave, fromRate, toRate, converter, false, reason))
+        return false;
+    wave.decompressToFloatData (0); // the same rate leaves the stream: the float form is promised
+    return true;
+}
+
 bool CWaveConverter::convert (CWaveData& wave, uint32_t fromRate, uint32_t toRate, CRateConverter* converter,
                               bool toStream, std::string* reason)
 {
@@ -46,7 +65,7 @@ bool CWaveConverter::convert (CWaveData& wave, uint32_t fromRate, uint32_t toRat
 
     // The result is built beside the wave, which stays intact until the conversion succeeded.
     CWaveData result;
-    CWaveData::ConversionWorkspace workspace;
+    ConversionWorkspace workspace;
     if (! convertInto (wave, result, fromRate, toRate, converter, toStream, workspace, reason))
         return false;
 
@@ -68,7 +87,7 @@ bool CWaveConverter::convert (CWaveData& wave, uint32_t fromRate, uint32_t toRat
 }
 
 bool CWaveConverter::ConvertedCopy (const CWaveData& wave, CWaveData& result, uint32_t toRate,
-                                    CRateConverter* converter, CWaveData::ConversionWorkspace& workspace,
+                                    CRateConverter* converter, ConversionWorkspace& workspace,
                                     std::string* reason)
 {
     if (wave.floatData == nullptr && wave.compressedData == nullptr)
@@ -91,7 +110,7 @@ bool CWaveConverter::ConvertedCopy (const CWaveData& wave, CWaveData& result, ui
 }
 
 bool CWaveConverter::convertInto (const CWaveData& source, CWaveData& result, uint32_t fromRate, uint32_t toRate,
-                                  CRateConverter* converter, bool toStream, CWaveData::ConversionWorkspace& workspace,
+                                  CRateConverter* converter, bool toStream, ConversionWorkspace& workspace,
                                   std::string* reason)
 {
     const auto refuse = [reason] (const std::string& why)
@@ -150,12 +169,13 @@ bool CWaveConverter::convertInto (const CWaveData& source, CWaveData& result, ui
 
     size_t written = 0;
     bool fits = true;
-    // Converted values wait here until whole blocks can go to the encoder. Both vectors belong
-    // to the workspace, so a thread converting many waves reuses memory it has touched before.
+    // Whole blocks go to the encoder straight from the converter's output; only the values
+    // of a block not yet whole wait here (fewer than 201), in a vector of the workspace that
+    // a thread converting many waves reuses.
     std::vector<float>& pending = workspace.pending;
     pending.clear();
-    constexpr size_t kBlocksPerAppend = 16;
-    CWaveEncoder encoder (result);
+    constexpr size_t kBlockValues = CWaveData::kBlockSize;
+    CWaveEncoder encoder;
     if (toStream)
     {
         // A guess at the new stream's size from the old one's; appending grows it if needed.
@@ -163,7 +183,7 @@ bool CWaveConverter::convertInto (const CWaveData& source, CWaveData& result, ui
         const double oldBytes =
             source.floatData != nullptr ? (double) values * 2.0 : (double) source.compressedBits / 8.0;
         encoder.startAppending ((size_t) std::min (oldBytes * ratio * 1.0625 + 256.0, (double) (kMaxStreamBits / 8)));
-        pending.reserve ((size_t) CWaveData::kBlockSize * kBlocksPerAppend + 4096u * channels);
+        pending.reserve (kBlockValues);
     }
     else
     {
@@ -172,22 +192,30 @@ bool CWaveConverter::convertInto (const CWaveData& source, CWaveData& result, ui
 
     const CRateConverter::Sink sink = [&] (const float* frames, size_t count)
     {
-        const size_t n = std::min (count * channels, outValues - written);
+        size_t n = std::min (count * channels, outValues - written);
         if (! toStream)
         {
             std::memcpy (result.floatData + written, frames, n * sizeof (float));
             written += n;
             return;
         }
-        pending.insert (pending.end(), frames, frames + n);
         written += n;
-        const size_t whole = pending.size() / ((size_t) CWaveData::kBlockSize * kBlocksPerAppend)
-                             * CWaveData::kBlockSize * kBlocksPerAppend;
-        if (whole > 0)
+        const float* next = frames;
+        if (! pending.empty())
         {
-            fits = fits && encoder.appendValues (pending.data(), whole);
-            pending.erase (pending.begin(), pending.begin() + (std::ptrdiff_t) whole);
+            const size_t take = std::min (n, kBlockValues - pending.size());
+            pending.insert (pending.end(), next, next + take);
+            next += take;
+            n -= take;
+            if (pending.size() < kBlockValues)
+                return;
+            fits = fits && encoder.appendValues (pending.data(), kBlockValues);
+            pending.clear();
         }
+        const size_t whole = n / kBlockValues * kBlockValues;
+        if (whole > 0)
+            fits = fits && encoder.appendValues (next, whole);
+        pending.assign (next + whole, next + n);
     };
 
     const auto stopped = [&workspace] { return workspace.cancel != nullptr && workspace.cancel->load (std::memory_order_relaxed); };
@@ -205,7 +233,7 @@ bool CWaveConverter::convertInto (const CWaveData& source, CWaveData& result, ui
         for (uint64_t frame = 0; frame < inFrames;)
         {
             if (stopped())
-                return refuse (CWaveData::kConversionCancelled);
+                return refuse (kConversionCancelled);
             const size_t n = (size_t) std::min<uint64_t> (inFrames - frame, kPieceValues / channels);
             converter->push (source.floatData + frame * channels, n, sink);
             frame += n;
@@ -224,7 +252,7 @@ bool CWaveConverter::convertInto (const CWaveData& source, CWaveData& result, ui
         for (uint64_t left = inFrames * channels; left > 0;)
         {
             if (stopped())
-                return refuse (CWaveData::kConversionCancelled);
+                return refuse (kConversionCancelled);
             const size_t n = (size_t) std::min<uint64_t> (left, kPieceValues);
             source.FillBufferWithSampleData ((long) n, piece.data(), bitPosition, blockCounter, sampleWidth,
                                              samplesDelivered, magnitudeMask, signMask, alignShift);
@@ -240,6 +268,7 @@ bool CWaveConverter::convertInto (const CWaveData& source, CWaveData& result, ui
         if (! pending.empty())
             fits = fits && encoder.appendValues (pending.data(), pending.size());
         encoder.finishAppending();
+        result.adoptEncodedStream (encoder);
     }
     if (! fits || written != outValues)
         return refuse ("the conversion from " + std::to_string (fromRate) + " Hz to " + std::to_string (toRate) +

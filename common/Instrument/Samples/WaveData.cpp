@@ -3,8 +3,6 @@
 #include "AudioFileReader.h"
 #include "BlockCodec.h"
 #include "InstrumentFileBytes.h"
-#include "RateConverter.h"
-#include "WaveConverter.h"
 #include "WaveEncoder.h"
 
 #include <algorithm>
@@ -72,7 +70,6 @@ CWaveData::CWaveData (std::shared_ptr<const CInstrumentFileBytes> bytes, size_t 
 
 CWaveData::~CWaveData()
 {
-    delete[] magnitudes;
     if (fileBytes == nullptr)
         delete[] compressedData;
     delete[] floatData;
@@ -110,7 +107,6 @@ void CWaveData::releaseStream()
     compressedBits = 0;
     compressedBytes = 0;
     readableBytes = 0;
-    writeCapacity = 0;
 }
 
 void CWaveData::SetDisplayName (const char* name)
@@ -157,40 +153,6 @@ bool CWaveData::readByJuce (const char* filePath, std::string* reason)
 }
 
 //==============================================================================
-std::string CWaveData::SaneSampleRateRange()
-{
-    return std::to_string (kMinSampleRate) + " to " + std::to_string (kMaxSampleRate) + " Hz";
-}
-
-std::string CWaveData::ConversionProblem (uint32_t fromRate, uint32_t toRate, uint64_t frames, unsigned channels)
-{
-    return CWaveConverter::ConversionProblem (fromRate, toRate, frames, channels);
-}
-
-bool CWaveData::ResampleData (unsigned int fromRate, unsigned int toRate, CRateConverter* converter,
-                              std::string* reason)
-{
-    const bool converted = CWaveConverter::convert (*this, fromRate, toRate, converter, true, reason);
-    // A wave still in the float form (same rate, or a refused pair) is compressed as it is.
-    compressFloatData();
-    return converted;
-}
-
-bool CWaveData::resampleFloatData (unsigned int fromRate, unsigned int toRate, CRateConverter* converter,
-                                   std::string* reason)
-{
-    if (! CWaveConverter::convert (*this, fromRate, toRate, converter, false, reason))
-        return false;
-    decompressToFloatData (0); // the same rate leaves the stream: the float form is promised
-    return true;
-}
-
-bool CWaveData::ConvertedCopy (CWaveData& result, uint32_t toRate, CRateConverter* converter,
-                               ConversionWorkspace& workspace, std::string* reason) const
-{
-    return CWaveConverter::ConvertedCopy (*this, result, toRate, converter, workspace, reason);
-}
-
 void CWaveData::adoptStreamOf (CWaveData& other)
 {
     releaseStream();
@@ -207,22 +169,30 @@ void CWaveData::adoptStreamOf (CWaveData& other)
 //==============================================================================
 bool CWaveData::compressFloatData()
 {
-    return CWaveEncoder (*this).compressFloatData();
+    if (floatData == nullptr)
+        return false;
+    releaseStream();
+    CWaveEncoder encoder;
+    const bool fits = encoder.compressFloatData (floatData, samplesCount);
+    delete[] floatData;
+    floatData = nullptr;
+    if (! fits)
+    {
+        samplesCount = 0;
+        framesCount = 0;
+        return false;
+    }
+    adoptEncodedStream (encoder);
+    return true;
 }
 
-void CWaveData::convert_and_uppend_block (long first, long count, int magnitudeBits)
+void CWaveData::adoptEncodedStream (CWaveEncoder& encoder)
 {
-    CWaveEncoder (*this).convert_and_uppend_block (first, count, magnitudeBits);
-}
-
-void CWaveData::putBitToBuff (bool bit)
-{
-    CWaveEncoder (*this).appendField (bit ? 1u : 0u, 1);
-}
-
-void CWaveData::putByteToBuff (unsigned char value)
-{
-    CWaveEncoder (*this).appendByte (value);
+    releaseStream();
+    compressedBits = encoder.ReplyBits();
+    compressedBytes = encoder.ReplyBytes();
+    readableBytes = compressedBytes;
+    compressedData = encoder.takeStream();
 }
 
 //==============================================================================

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <atomic>
+#include "BlockStreamFormat.h"
+#include "SampleRateRange.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,7 +10,7 @@
 #include <vector>
 
 class CInstrumentFileBytes;
-class CRateConverter;
+class CWaveEncoder;
 
 /**
     One sample of an instrument. Between operations it holds its audio only as the
@@ -21,33 +23,18 @@ class CRateConverter;
 class CWaveData
 {
 public:
-    /** Values per block of the stream; fixed by the file format. */
-    static constexpr uint8_t kBlockSize = 201;
-
-    /** Bytes after the stored stream that every owner of `compressedData` keeps zeroed,
-        so the decoder can read whole words at any bit position without a bounds test. */
-    static constexpr size_t kStreamPadding = 8;
-
-    /** The sample rates that count as audio, in Hz: audio files and instrument files at other
-        rates are refused, and no conversion goes outside them. 1000 Hz is below any telephone
-        or speech rate still in use; 768000 Hz is the fastest rate audio interfaces and files
-        are made at. The range also bounds what a conversion can make of a wave: at most 768
-        times its frames. */
-    static constexpr uint32_t kMinSampleRate = 1000;
-    static constexpr uint32_t kMaxSampleRate = 768000;
+    static constexpr uint8_t kBlockSize = BlockStreamFormat::kBlockSize;
+    static constexpr size_t kStreamPadding = BlockStreamFormat::kStreamPadding;
+    static constexpr uint32_t kMaxStreamBits = BlockStreamFormat::kMaxStreamBits;
+    static constexpr uint32_t kMinSampleRate = SampleRateRange::kMinSampleRate;
+    static constexpr uint32_t kMaxSampleRate = SampleRateRange::kMaxSampleRate;
 
     /** The longest stretch of an audio file that is read, in seconds. */
     static constexpr uint32_t kMaxSecondsLoaded = 20;
 
-    static bool IsSaneSampleRate (uint64_t rate) { return rate >= kMinSampleRate && rate <= kMaxSampleRate; }
+    static bool IsSaneSampleRate (uint64_t rate) { return SampleRateRange::IsSane (rate); }
     /** The sane range as messages name it: "1000 to 768000 Hz". */
-    static std::string SaneSampleRateRange();
-
-    /** The longest stream, in bits, that the encoder makes, a file may carry and a wave adopts.
-        2^31 keeps every bit position of a reading cursor (32 bits) far from wrapping, and
-        still holds over 85 million values at the widest 25 bits: more than three and a half
-        minutes of stereo at 192 kHz. */
-    static constexpr uint32_t kMaxStreamBits = 1u << 31;
+    static std::string SaneSampleRateRange() { return SampleRateRange::Text(); }
 
     CWaveData();
     explicit CWaveData (const char* path);
@@ -86,51 +73,18 @@ public:
     /** Bytes of `compressedData` that belong to the wave (without the padding). */
     size_t ReplyCompressedDataSizeInBytes() const { return compressedBytes; }
 
-    /** Converts the wave from `fromRate` to `toRate` into a new stream, reading the old stream
-        (or the float form) and writing the new one piece by piece: no whole float copy of the
-        wave exists on the way. `converter`, when given, must be set up for these rates and the
-        wave's channel count; it is reused, so a caller converting many waves builds zita's
-        tables once. True when the wave is at `toRate` afterwards. A refused conversion (a rate
-        outside the sane range, a result of no frames, a stream too long for the format)
-        changes nothing and says why in `reason`. */
-    bool ResampleData (unsigned int fromRate, unsigned int toRate, CRateConverter* converter = nullptr,
-                       std::string* reason = nullptr);
-    /** The same conversion, leaving the wave in the float form. */
-    bool resampleFloatData (unsigned int fromRate, unsigned int toRate, CRateConverter* converter = nullptr,
-                            std::string* reason = nullptr);
-
-    /** What one thread's conversions reuse from wave to wave, and how they report and stop.
-        Memory touched once is cheap to write again, while fresh memory costs a page fault per
-        4 KB; a thread that converts many waves keeps its buffers here. */
-    struct ConversionWorkspace
-    {
-        std::vector<float> piece;   // decoded input
-        std::vector<float> pending; // converted values waiting for whole blocks
-        /** Checked between pieces of a wave; when true the conversion stops with
-            kConversionCancelled. */
-        const std::atomic<bool>* cancel = nullptr;
-        /** Input frames converted so far, added to piece by piece. */
-        std::atomic<uint64_t>* framesDone = nullptr;
-    };
-    static constexpr const char* kConversionCancelled = "the conversion was cancelled";
-
-    /** Makes `result` (a fresh wave) this wave converted from its own rate to `toRate`, in
-        compressed form, with its path and name; this wave is only read, so several threads
-        may convert different waves at once. The stream is the one ResampleData would make,
-        bit for bit. False, with `reason`, on a refusal or a cancel. */
-    bool ConvertedCopy (CWaveData& result, uint32_t toRate, CRateConverter* converter, ConversionWorkspace& workspace,
-                        std::string* reason = nullptr) const;
-
-    /** Why a conversion from `fromRate` to `toRate` of `frames` frames cannot be done, or an
-        empty string when it can. */
-    static std::string ConversionProblem (uint32_t fromRate, uint32_t toRate, uint64_t frames, unsigned channels);
-
     // Codec
-    /** False, with the wave left empty, when there is no float data or when the stream would
-        be longer than kMaxStreamBits: such a wave is refused, never cut. */
+    /** Compresses the float form through CWaveEncoder and releases it. False, with the wave
+        left empty, when there is no float data or when the stream would be longer than
+        kMaxStreamBits: such a wave is refused, never cut. */
     bool compressFloatData();
-    void convert_and_uppend_block (long first, long count, int magnitudeBits);
     void decompressToFloatData (int padFrames);
+    /** Takes the stream `encoder` finished as the wave's own, in place of any it held. */
+    void adoptEncodedStream (CWaveEncoder& encoder);
+    /** Takes `other`'s stream (owned or in a file) as the wave's own; `other` is left without. */
+    void adoptStreamOf (CWaveData& other);
+    /** Lets the stream go: the wave holds no compressed form afterwards. */
+    void releaseStream();
 
     void InitCounters (uint32_t& bitPosition, uint32_t& blockCounter, uint8_t& sampleWidth, uint32_t& samplesDelivered,
                        uint32_t& magnitudeMask, uint32_t& signMask, uint32_t& alignShift) const;
@@ -141,9 +95,7 @@ public:
                                    uint32_t& signMask, uint32_t& alignShift) const;
     bool IsCompressedWaveDataPlayedCompletely (unsigned long bitPosition) const;
 
-    // Bit-level primitives on the stream
-    void putBitToBuff (bool bit);
-    void putByteToBuff (unsigned char value);
+    // Bit-level primitives on the stream (the writing ones are CWaveEncoder's)
     unsigned char ReadByteFromBuff (unsigned long bitPosition) const;
     float replyFloatByBitCounter (unsigned long bitPosition, unsigned char width) const;
 
@@ -170,7 +122,6 @@ public:
     bool stereo = false;
     int32_t channelsCount = 0;
     uint32_t sampleRate = 0;
-    uint32_t* magnitudes = nullptr;
     unsigned char* compressedData = nullptr;
     uint32_t compressedBits = 0;
     uint8_t blockSize = kBlockSize;
@@ -178,14 +129,8 @@ public:
     std::string displayName;
 
 private:
-    // The encoder writes the stream fields below; the converter swaps a converted stream in.
-    friend class CWaveEncoder;
-    friend class CWaveConverter;
-
-    void releaseStream();
     uint32_t readBits (uint64_t bitPos, unsigned width) const;
     void decodeRun (uint64_t bitPos, unsigned width, float* out, size_t count) const;
-    void adoptStreamOf (CWaveData& other);
 
     /** Bytes of compressedData that may be read, from its first: the stream with its padding
         in an owned array, up to the end of the file for a stream in one. */
@@ -195,6 +140,4 @@ private:
     size_t fileBytesAfterStream = 0;                        // bytes of the file from compressedData on
     size_t compressedBytes = 0;
     size_t readableBytes = 0; // stream bytes readers may use; later bytes read as zero
-    size_t writeCapacity = 0; // bytes of compressedData usable by the append primitives while encoding
-    size_t magnitudesCount = 0;
 };

@@ -74,13 +74,13 @@ void AuditionChain::loadCompressedDataIntoTransport (int waveIndex)
     stopAudition();
 
     CWaveData& wave = *instrumentModel->wavePool.ReplyWaveData ((unsigned long) waveIndex);
-    // A sample read from an instrument file refers to its bytes there; another program may have
-    // cut that file short since, and reading the part cut off would stop the program.
+    // The rest of a long sample of an opened instrument file is read from that file; if another
+    // program changed the file since, only its first moments could be heard.
     if (! wave.IsReadable())
     {
         UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                        "This sample can no longer be played: the instrument file it was read from "
-                                        "was cut short by another program.");
+                                        "This sample can no longer be played whole: the instrument file it was "
+                                        "read from was changed by another program since it was opened.");
         return;
     }
     auditionSource = std::make_unique<CCompressedAudioSource> (waveIndex, wave);

@@ -15,6 +15,7 @@
 #include "LoudWave.h"
 #include "PoolConversion.h"
 #include "RateConverter.h"
+#include "SampleStreamer.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>
@@ -115,7 +116,7 @@ bool haveBigFile (std::string& why)
 #endif
 }
 
-/** The big file opened once (mapped: it costs this process little memory). */
+/** The big file opened once (heads only: it costs this process little memory). */
 CInstrument* openedBig (std::string& why)
 {
     static std::unique_ptr<CInstrument> opened;
@@ -174,6 +175,70 @@ void BigOpenAgainstCat (benchmark::State& state)
     state.counters["open_ms"] = openTotal / n * 1000.0;
     state.counters["open_over_cat"] = openTotal / catTotal;
     state.counters["open_peak_rss_MB"] = (double) worstPeak / 1024.0;
+    state.counters["file_MB"] = (double) bigFile().getSize() / (1024.0 * 1024.0);
+#else
+    state.SkipWithError ("needs fork()");
+#endif
+}
+
+/** Memory while playing: a child opens the 1 GB file and plays the first two seconds of every
+    sample, one after another, as voices would (its head at once, the rest through the
+    streamer), with whole streams kept within a 128 MB budget. The counters give the child's
+    peak resident set, the most the streamer held, and the voices that waited at a head's end.
+    Registered before the benchmarks that open the file in this process: a child forked after
+    the streamer's thread started would inherit the streamer without its thread. */
+void BigPlayMemory (benchmark::State& state)
+{
+#if KORV_BENCH_FORK
+    std::string why;
+    if (! haveBigFile (why))
+    {
+        state.SkipWithError (why.c_str());
+        return;
+    }
+    const std::string path = bigFile().getFullPathName().toStdString();
+    constexpr size_t kBudget = (size_t) 128 * 1024 * 1024;
+    long worstPeak = 0;
+    for (auto _ : state)
+    {
+        double wall = 0;
+        long peak = 0;
+        const bool played = inChild (
+            [&] {
+                auto& streamer = CSampleStreamer::instance();
+                streamer.setBudget (kBudget);
+                streamer.setRecentTicks (0);
+                CInstrument instrument (kRate);
+                if (! instrument.LoadCompressedInstrument (path.c_str()))
+                    return false;
+                std::vector<float> block (200);
+                size_t mostHeld = 0;
+                for (uint32_t i = 0; i < instrument.wavePool.wavesCount; ++i)
+                {
+                    const auto& wave = *instrument.wavePool.ReplyWaveData (i);
+                    uint32_t bitPosition, blockCounter, delivered, magnitudeMask, signMask, alignShift;
+                    uint8_t width;
+                    wave.InitCounters (bitPosition, blockCounter, width, delivered, magnitudeMask, signMask, alignShift);
+                    for (uint32_t done = 0; done < 2 * kRate * 2; done += 200)
+                    {
+                        wave.FillBufferWithSampleData (200, block.data(), bitPosition, blockCounter, width, delivered,
+                                                       magnitudeMask, signMask, alignShift);
+                        if (done == 0)
+                            streamer.waitUntilIdle(); // the head's time: the rest arrives meanwhile
+                    }
+                    mostHeld = std::max (mostHeld, streamer.ReplyBytesHeld());
+                }
+                // Within the budget, give or take the one stream read last.
+                return mostHeld <= kBudget + 8 * 1024 * 1024 && streamer.ReplyUnderruns() == 0;
+            },
+            wall, peak);
+        if (! played)
+            state.SkipWithError ("playing failed, went past the budget or waited for the disk");
+        worstPeak = std::max (worstPeak, peak);
+        state.SetIterationTime (wall);
+    }
+    state.counters["play_peak_rss_MB"] = (double) worstPeak / 1024.0;
+    state.counters["budget_MB"] = (double) kBudget / (1024.0 * 1024.0);
     state.counters["file_MB"] = (double) bigFile().getSize() / (1024.0 * 1024.0);
 #else
     state.SkipWithError ("needs fork()");
@@ -300,6 +365,7 @@ void PoolConversionRate (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BigOpenAgainstCat)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BigPlayMemory)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BigSave)->Iterations (2)->UseRealTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BigRateChange)->Arg (1)->Arg (2)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (ZitaOwnRate)->UseRealTime()->Unit (benchmark::kMillisecond)->MinTime (3.0);

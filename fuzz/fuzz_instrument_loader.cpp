@@ -12,8 +12,6 @@
 // and memory beyond the budget into failures).
 #include "InstrumentData.h"
 
-#include "InstrumentFileBytes.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -83,11 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         check (wave.ReplyDataPtr() != nullptr);
         check (wave.ReplyCompressedDataSizeInBits() <= CWaveData::kMaxStreamBits);
         check (wave.ReplyCompressedDataSizeInBytes() >= wave.ReplyCompressedDataSizeInBits() / 8 + 1);
-        // A wave kept at the file's rate refers to its bytes in the one copy of the input, as
-        // a wave of a mapped file does; the decoders must stay inside that copy.
-        if (const auto* bytes = wave.ReplyFileBytes())
-            check (wave.ReplyDataPtr() >= bytes->data()
-                   && wave.ReplyDataPtr() + wave.ReplyCompressedDataSizeInBytes() <= bytes->data() + bytes->size());
         decodeWhole (wave);
         std::vector<float> values (wave.ReplySamplesCount());
         wave.decodeToBuffer (values.data());

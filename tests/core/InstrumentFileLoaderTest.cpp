@@ -49,7 +49,10 @@ uint32_t slotOf (CInstrument& instrument, unsigned long articulation, unsigned l
 
 Bytes streamOf (const CWaveData& wave)
 {
-    return Bytes (wave.ReplyDataPtr(), wave.ReplyDataPtr() + wave.ReplyCompressedDataSizeInBits() / 8 + 1);
+    // The whole stream, also of a sample whose rest is still in its file.
+    std::vector<unsigned char> whole;
+    EXPECT_TRUE (wave.ReadWholeStream (whole));
+    return Bytes (whole.begin(), whole.begin() + (std::ptrdiff_t) (wave.ReplyCompressedDataSizeInBits() / 8 + 1));
 }
 } // namespace
 

@@ -439,7 +439,7 @@ TEST (MainCommands, SelectingAWaveInTheBrowserAuditionsIt)
     EXPECT_EQ (main.auditionSource.get(), before); // AIFF selections are not auditioned
 }
 
-#if ! JUCE_WINDOWS // Windows refuses to shorten a mapped file
+#if ! JUCE_WINDOWS // Windows refuses to shorten a file another program holds open
 TEST (MainCommands, ASampleWhoseOpenFileWasCutShortIsNeitherAuditionedNorPlayed)
 {
     TempFolder folder;
@@ -447,7 +447,10 @@ TEST (MainCommands, ASampleWhoseOpenFileWasCutShortIsNeitherAuditionedNorPlayed)
     {
         Editor editor;
         auto& panel = editor.panel (0);
-        panel.fillCell (0, 0, {}, editor.pooled (writeTone (folder, "Kick.wav", 110.0)));
+        // A second: longer than the head that is kept in memory.
+        const auto kick = folder.file ("Kick.wav");
+        TestAudioFiles::write (kick, "wav", 44100.0, 1, 16, 44100, TestAudioFiles::sine (110.0, 44100.0));
+        panel.fillCell (0, 0, {}, editor.pooled (kick));
         ASSERT_TRUE (editor.save (file));
     }
 
@@ -457,7 +460,7 @@ TEST (MainCommands, ASampleWhoseOpenFileWasCutShortIsNeitherAuditionedNorPlayed)
     const int index = editor.panel (0).rows[0]->cells[0]->waveIndex;
     ASSERT_GE (index, 0);
     auto& wave = *editor.main->instrumentModel->wavePool.ReplyWaveData ((unsigned long) index);
-    ASSERT_NE (wave.ReplyFileBytes(), nullptr) << "the sample refers to its bytes in the open file";
+    ASSERT_TRUE (wave.IsInFile()) << "the rest of the sample is read from the open file";
     // What the player would play of the panel, as the window hands it over.
     const auto playable = [&] {
         CInstrumentArticulation articulation;
@@ -476,7 +479,8 @@ TEST (MainCommands, ASampleWhoseOpenFileWasCutShortIsNeitherAuditionedNorPlayed)
     editor.main->loadCompressedDataIntoTransport (index);
     EXPECT_EQ (editor.main->auditionSource, nullptr);
     ASSERT_EQ (editor.dialogs.count ("message"), 1);
-    EXPECT_TRUE (editor.dialogs.calls.back().message.contains ("cut short")) << editor.dialogs.calls.back().message;
-    EXPECT_EQ (playable(), 0u) << "the player would read the part cut off";
+    EXPECT_TRUE (editor.dialogs.calls.back().message.contains ("changed by another program"))
+        << editor.dialogs.calls.back().message;
+    EXPECT_EQ (playable(), 0u) << "the player would play the head and then silence";
 }
 #endif

@@ -1,5 +1,7 @@
 #include "InstrumentData.h"
 
+#include <algorithm>
+
 #include "InstrumentFileReader.h"
 #include "InstrumentFileWriter.h"
 
@@ -102,6 +104,25 @@ bool CInstrument::loadWaveToPool (const char* path, unsigned long& index)
     }
     index = wavePool.AddWaveData (wave.release());
     return true;
+}
+
+std::vector<uint32_t> CInstrument::UnreadableSamples() const
+{
+    std::vector<char> seen (wavePool.wavesCount, 0);
+    std::vector<uint32_t> unreadable;
+    for (const auto& articulation : articulations)
+        for (const auto& layer : articulation.layers)
+            for (const auto& slot : layer.multyWaves)
+            {
+                const auto index = slot.waveIdx;
+                if (index >= wavePool.wavesCount || seen[index] != 0)
+                    continue;
+                seen[index] = 1;
+                if (! wavePool.ReplyWaveData (index)->IsReadable())
+                    unreadable.push_back ((uint32_t) index);
+            }
+    std::sort (unreadable.begin(), unreadable.end());
+    return unreadable;
 }
 
 //==============================================================================

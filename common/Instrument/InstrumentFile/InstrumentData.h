@@ -69,6 +69,13 @@ public:
         user can read (what is wrong and, for a damaged file, at which byte); empty after a
         success. The editor's message boxes and the command-line tool show the same words. */
     std::string lastError;
+    /** After a successful ConvertInstrument: the display names of the samples it left out,
+        because the instrument file they were opened from was changed since (their cells were
+        saved empty). Empty when every sample was written as it was opened. */
+    std::vector<std::string> samplesLeftOut;
+    /** Pool indices of samples that some slot uses and that can no longer be read as they
+        were opened (their file was changed since): a save would leave them out. */
+    std::vector<uint32_t> UnreadableSamples() const;
 
     /** Set by a caller that runs a load or a save on another thread: when it turns true, the
         operation stops at the next record and fails with kCancelledText, leaving the file that

@@ -1,7 +1,7 @@
 #include "InstrumentFileReader.h"
 
 #include "InstrumentData.h"
-#include "InstrumentFileBytes.h"
+#include "SampleFile.h"
 #include "StreamLayoutCheck.h"
 
 #include <algorithm>
@@ -110,13 +110,20 @@ bool CInstrumentFileReader::load (const char* path)
         lastError = "Cannot open " + subject + ": " + serializer.failureReason() + ".";
         return false;
     }
-    // The file is read once, through the reader's buffer, to check it; its waves then refer
-    // to their bytes in a read-only mapping instead of copying them: no fresh memory is
-    // written for them. The mapping must show the file the reader sees, or each wave copies.
-    fileBytes = CInstrumentFileBytes::map (path);
-    if (fileBytes != nullptr && fileBytes->size() != serializer.bytesRemaining())
-        fileBytes.reset();
-    return finishLoad (readCompressedInstrument(), poolRateBefore, subject);
+    // The file is read once, through the reader's buffer, to check it; its long waves keep
+    // only their heads and read the rest from the same opened file when it is asked for.
+    sampleFile = serializer.openedFile();
+    bool complete = readCompressedInstrument();
+    // Bytes that changed while they were read are not the file that was opened: refused
+    // whole, rather than kept half from one file and half from another.
+    if (complete && (sampleFile == nullptr || ! sampleFile->stillAsOpened()))
+    {
+        lastError = "the file was changed by another program while it was being read";
+        complete = false;
+    }
+    if (! complete && serializer.readFileChanged() && lastError != CInstrument::kCancelledText)
+        lastError = "the file was changed by another program, or could not be read, while it was being read";
+    return finishLoad (complete, poolRateBefore, subject);
 }
 
 bool CInstrumentFileReader::loadFromMemory (const void* data, size_t size)
@@ -130,16 +137,15 @@ bool CInstrumentFileReader::loadFromMemory (const void* data, size_t size)
         lastError = "Cannot open the instrument: no data was given.";
         return false;
     }
-    // The waves refer to one copy of the bytes, exactly as they refer to a mapped file, so
-    // what reads from memory (the tests, the fuzzer) runs the mapped file's path too.
-    fileBytes = CInstrumentFileBytes::copy (data, size);
+    sampleFile.reset(); // every wave copies its stream
     return finishLoad (readCompressedInstrument(), poolRateBefore, subject);
 }
 
 bool CInstrumentFileReader::finishLoad (bool complete, uint32_t poolRateBefore, const std::string& subject)
 {
     serializer.closeFile();
-    fileBytes.reset(); // the waves that refer to it keep it
+    sampleFile.reset(); // the waves that refer to it keep it
+    headScratch = {};
     instrument.isLoaded = complete;
     if (complete)
     {
@@ -397,16 +403,27 @@ bool CInstrumentFileReader::readWaveRecord (uint32_t fileSampleRate)
     if (length < CInstrumentSerializer::kWaveFieldsBytes + streamBytes)
         return damaged ("is shorter than its stream");
 
-    // The stream is checked piece by piece as it passes through the reader's buffer. A wave
-    // from an opened file then refers to its bytes there; without one (a file that cannot be
-    // mapped) it adopts a copy: one array, allocated once at its final size, with the zeroed
-    // tail that lets its decoder read whole words anywhere.
+    // The stream is checked piece by piece as it passes through the reader's buffer. Read from
+    // memory, or short, a wave owns its whole stream: one array, allocated once at its final
+    // size, with the zeroed tail that lets its decoder read whole words anywhere. A long wave
+    // of an opened file keeps the blocks of its first kHeadFrames frames (collected as they
+    // pass) and reads the rest from the file when it is asked for.
     const size_t dataBytes = length - CInstrumentSerializer::kWaveFieldsBytes;
     const uint64_t dataAt = serializer.readPosition();
+    const uint32_t headValues = CWaveData::kHeadFrames * channels;
+    // The widest head: whole blocks up to the one that holds the last head value, every value
+    // at 25 bits, a header per block, and the byte the last one ends in.
+    const uint64_t headBlocks = headValues / CWaveData::kBlockSize + 1;
+    const size_t headBytesAtMost =
+        std::min (streamBytes, (size_t) ((headBlocks * (CWaveData::kBlockSize * 25ull + 8)) / 8 + 1));
+    const bool keepsHead = sampleFile != nullptr && samples > headValues;
     std::unique_ptr<unsigned char[]> data;
-    if (fileBytes == nullptr)
+    if (keepsHead)
+        headScratch.resize (headBytesAtMost);
+    else
         data.reset (new unsigned char[dataBytes + CWaveData::kStreamPadding]);
-    StreamLayoutCheck layout (bits, samples);
+    nameScratch.clear();
+    StreamLayoutCheck layout (bits, samples, headValues);
     for (size_t done = 0; done < dataBytes;)
     {
         size_t got = 0;
@@ -414,7 +431,19 @@ bool CInstrumentFileReader::readWaveRecord (uint32_t fileSampleRate)
         if (got == 0)
             return damaged ("is longer than the file");
         if (data != nullptr)
+        {
             std::memcpy (data.get() + done, piece, got);
+        }
+        else
+        {
+            if (done < headBytesAtMost)
+                std::memcpy (headScratch.data() + done, piece, std::min (got, headBytesAtMost - done));
+            if (done + got > streamBytes)
+            {
+                const size_t from = std::max (done, streamBytes);
+                nameScratch.append (reinterpret_cast<const char*> (piece) + (from - done), done + got - from);
+            }
+        }
         layout.visit (piece, got);
         done += got;
     }
@@ -428,18 +457,25 @@ bool CInstrumentFileReader::readWaveRecord (uint32_t fileSampleRate)
         // Bits after the stream's end are zero in every stream the encoder makes; a file may hold
         // anything there, and the decoders may look at them.
         data[bits / 8] &= (unsigned char) (0xff00u >> (bits % 8));
+        if (dataBytes > streamBytes)
+            nameScratch.assign (reinterpret_cast<const char*> (data.get() + streamBytes), dataBytes - streamBytes);
         wave.reset (new CWaveData (data.release(), bits, channels, fileSampleRate, samples, dataBytes));
     }
     else
     {
-        wave.reset (new CWaveData (fileBytes, (size_t) dataAt, bits, channels, fileSampleRate, samples, dataBytes));
+        // The head ends with a block; the bits after it (the next header) are not the head's.
+        const uint64_t headBits = layout.headBits();
+        const size_t headBytes = (size_t) (headBits / 8) + 1;
+        if (headBytes > headScratch.size())
+            return damaged ("holds a stream that does not match its " + std::to_string (samples) + " values");
+        auto* head = new unsigned char[headBytes + CWaveData::kStreamPadding];
+        std::memcpy (head, headScratch.data(), headBytes);
+        std::memset (head + headBytes, 0, CWaveData::kStreamPadding);
+        head[headBits / 8] &= (unsigned char) (0xff00u >> (headBits % 8));
+        wave.reset (new CWaveData (sampleFile, dataAt, head, headBits, bits, channels, fileSampleRate, samples, dataBytes));
     }
-    const size_t nameBytes = dataBytes - streamBytes;
-    if (nameBytes > 0)
-    {
-        const std::string name (reinterpret_cast<const char*> (wave->ReplyDataPtr() + streamBytes), nameBytes);
-        wave->SetDisplayName (name.c_str());
-    }
+    if (! nameScratch.empty())
+        wave->SetDisplayName (nameScratch.c_str());
 
     if (fileSampleRate != instrument.sampleRate)
     {

@@ -11,7 +11,7 @@
 #include <vector>
 
 class CInstrument;
-class CInstrumentFileBytes;
+class CSampleFile;
 
 /**
     Reads a ".kci" file, or the same bytes in memory, into a CInstrument through its
@@ -43,6 +43,10 @@ private:
     std::vector<CInstrumentArticulation>& articulations;
     CWaveDataPool& wavePool;
 
-    /** During a load: the file's bytes that its waves refer to (null: they copy theirs). */
-    std::shared_ptr<const CInstrumentFileBytes> fileBytes;
+    /** During a load from a file: the opened file, which its long waves keep for their rest
+        (null for memory: every wave copies its stream). */
+    std::shared_ptr<const CSampleFile> sampleFile;
+    /** A wave's head and name as they pass, reused from wave to wave. */
+    std::vector<unsigned char> headScratch;
+    std::string nameScratch;
 };

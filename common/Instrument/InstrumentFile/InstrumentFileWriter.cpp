@@ -1,7 +1,6 @@
 #include "InstrumentFileWriter.h"
 
 #include "InstrumentData.h"
-#include "InstrumentFileBytes.h"
 
 #include <cstring>
 #include <juce_core/juce_core.h>
@@ -44,9 +43,10 @@ bool CInstrumentFileWriter::checkSavable (const std::string& subject)
                 const size_t streamBytes = (size_t) wave->ReplyCompressedDataSizeInBits() / 8 + 1;
                 if (wave->ReplyDataPtr() != nullptr && wave->ReplyCompressedDataSizeInBytes() < streamBytes)
                     return refuse (which + " is damaged: its data is shorter than its length");
+                // A sample that can no longer be read as it was opened is left out (below), not
+                // a reason to lose the rest of the work.
                 if (! wave->IsReadable())
-                    return refuse (which + " can no longer be read: the instrument file it was opened from has "
-                                   "been cut short by another program");
+                    continue;
                 // The file stores one rate for all its waves.
                 if (wave->sampleRate != rate)
                     return refuse ("the samples are not all at one rate (" + std::to_string (wave->sampleRate)
@@ -70,40 +70,33 @@ bool CInstrumentFileWriter::save (const char* path)
     // Only the samples that some slot uses are stored, once each, in ascending pool order;
     // waveNumbers maps a pool index to its position in the file. A slot whose index the pool
     // does not hold is written as empty rather than pointing at a wave that is not there.
+    // A sample whose opened file was changed since (and that is not in memory whole) cannot be
+    // written as it was opened: it is left out, its cells saved empty, and named in
+    // samplesLeftOut for the caller to tell.
     const uint32_t poolSize = wavePool.wavesCount;
     std::vector<char> used (poolSize, 0);
+    instrument.samplesLeftOut.clear();
     for (auto& articulation : articulations)
         for (auto& layer : articulation.layers)
             for (unsigned long s = 0; s < layer.ReplyMultyWavesCount(); ++s)
             {
                 const auto index = layer.ReplyMultyWaveByNumber (s)->ReplyWaveDataIdxByNumber (0);
-                if (index < poolSize)
-                    used[index] = 1;
+                if (index < poolSize && used[index] == 0)
+                {
+                    const bool readable = wavePool.ReplyWaveData (index)->IsReadable();
+                    used[index] = readable ? 1 : 2;
+                    if (! readable)
+                        instrument.samplesLeftOut.push_back (wavePool.ReplyWaveData (index)->displayName);
+                }
             }
 
     std::vector<uint32_t> waveNumbers (poolSize, kEmptyWaveIdx);
+    std::vector<unsigned char> wholeStream; // reused from sample to sample
     uint32_t storedCount = 0;
     for (uint32_t i = 0; i < poolSize; ++i)
-        if (used[i])
+        if (used[i] == 1)
             waveNumbers[i] = storedCount++;
 
-#if JUCE_WINDOWS
-    // Windows does not let a mapped file be replaced: samples that refer to their bytes in
-    // the file about to be replaced are brought into memory first.
-    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path));
-    for (uint32_t i = 0; i < poolSize; ++i)
-    {
-        auto* wave = wavePool.ReplyWaveData (i);
-        const auto* bytes = wave->ReplyFileBytes();
-        if (bytes != nullptr && bytes->isMapped()
-            && juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (bytes->path().c_str())) == target
-            && ! wave->BringIntoMemory())
-        {
-            lastError = "Cannot save " + subject + ": the file it replaces can no longer be read.";
-            return false;
-        }
-    }
-#endif
     if (! serializer.openWriteFile (path))
     {
         lastError = "Cannot save " + subject + ": " + serializer.failureReason() + ".";
@@ -134,7 +127,23 @@ bool CInstrumentFileWriter::save (const char* path)
             return false;
         }
         const auto* wave = wavePool.ReplyWaveData (i);
-        serializer.putCompressedWaveRecord (eTagCompressedWave, wave->IsStereo() ? 2 : 1, wave->ReplyDataPtr(),
+        const unsigned char* stream = wave->ReplyDataPtr();
+        if (wave->IsInFile())
+        {
+            // The rest of a sample of an opened file comes from that file, checked: if it changed
+            // during this save, the old file stays and the next save leaves the sample out.
+            std::string why;
+            if (! wave->ReadWholeStream (wholeStream, &why))
+            {
+                serializer.abandonWrite();
+                lastError = "Cannot save " + subject + ": the sample \"" + wave->displayName
+                            + "\" could no longer be read as it was opened (" + why
+                            + "). Nothing was written; saving again leaves that sample out.";
+                return false;
+            }
+            stream = wholeStream.data();
+        }
+        serializer.putCompressedWaveRecord (eTagCompressedWave, wave->IsStereo() ? 2 : 1, stream,
                                             wave->ReplyCompressedDataSizeInBits(), wave->ReplySamplesCount(),
                                             wave->displayName);
     }

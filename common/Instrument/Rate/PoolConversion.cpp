@@ -78,7 +78,7 @@ CPoolConversion CPoolConversion::prepare (const CWaveDataPool& pool, uint32_t to
         const unsigned channels = wave->IsStereo() ? 2u : 1u;
         reasons[i] = CWaveConverter::ConversionProblem (wave->sampleRate, toRate, inputFrames (*wave), channels);
         if (reasons[i].empty() && ! wave->IsReadable())
-            reasons[i] = "the instrument file the sample was opened from has been cut short by another program";
+            reasons[i] = "the instrument file the sample was opened from was changed by another program since";
         if (! reasons[i].empty())
             ++refused;
         work.push_back (i);

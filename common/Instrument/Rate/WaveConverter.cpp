@@ -120,6 +120,21 @@ bool CWaveConverter::convertInto (const CWaveData& source, CWaveData& result, ui
         return false;
     };
 
+    if (source.IsInFile())
+    {
+        // A sample whose rest is in its opened file is converted from its whole stream, read
+        // for this from the file (checked) into a copy that lives as long as the conversion.
+        std::vector<unsigned char> bytes;
+        std::string why;
+        if (! source.ReadWholeStream (bytes, &why))
+            return refuse ("the sample can no longer be read as it was opened: " + why);
+        auto* data = new unsigned char[bytes.size()];
+        std::memcpy (data, bytes.data(), bytes.size());
+        CWaveData whole (data, source.ReplyCompressedDataSizeInBits(), (unsigned char) source.channelsCount,
+                         source.sampleRate, source.ReplySamplesCount(), bytes.size() - CWaveData::kStreamPadding);
+        return convertInto (whole, result, fromRate, toRate, converter, toStream, workspace, reason);
+    }
+
     const unsigned channels = source.stereo ? 2u : 1u;
     // A damaged stream cannot hold more values than its bits; what it holds is converted.
     const uint64_t values = source.floatData != nullptr

@@ -1,5 +1,7 @@
 #include "ByteReader.h"
 
+#include "SampleFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -7,8 +9,7 @@
 
 namespace
 {
-// JUCE streams take int sizes and one read() call moves at most about 2 GB on Linux, so
-// big blocks come in slices of this size.
+// Big blocks come in slices of this size, far below what one system read may move.
 constexpr size_t kMaxSliceBytes = 256u * 1024u * 1024u;
 
 /** A system message as the end of a sentence of ours: lower case, no full stop. */
@@ -33,20 +34,19 @@ bool CByteReader::openFile (const juce::File& file)
     if (! failure.empty())
         return false;
 
-    readFile = std::make_unique<juce::FileInputStream> (file);
-    if (readFile->failedToOpen())
+    std::string why;
+    readFile = CSampleFile::open (file.getFullPathName().toStdString(), &why);
+    if (readFile == nullptr)
     {
-        const auto message = readFile->getStatus().getErrorMessage();
-        failure = ! file.hasReadAccess() ? "permission denied"
-                                          : "the file cannot be read (" + clause (message) + ")";
-        readFile.reset();
+        failure = ! file.hasReadAccess() ? "permission denied" : "the file cannot be read (" + clause (why) + ")";
         return false;
     }
     readBuffer.resize (kReadBufferBytes);
     window = readBuffer.data();
     windowSize = 0;
     windowPosition = 0;
-    fileBytesNotBuffered = (uint64_t) juce::jmax ((juce::int64) 0, file.getSize());
+    fileReadOffset = 0;
+    fileBytesNotBuffered = readFile->size();
     readTotal = fileBytesNotBuffered;
     endOfFile = false;
     return true;
@@ -79,8 +79,10 @@ void CByteReader::close()
     windowSize = 0;
     windowPosition = 0;
     fileBytesNotBuffered = 0;
+    fileReadOffset = 0;
     readTotal = 0;
     endOfFile = false;
+    readFailed = false;
 }
 
 bool CByteReader::isEndOfFile() const
@@ -102,17 +104,19 @@ uint64_t CByteReader::readPosition() const
 
 bool CByteReader::refillReadBuffer()
 {
-    const auto wanted = (int) std::min<uint64_t> (readBuffer.size(), fileBytesNotBuffered);
-    const int got = readFile->read (readBuffer.data(), wanted);
-    if (got <= 0)
+    const auto wanted = (size_t) std::min<uint64_t> (readBuffer.size(), fileBytesNotBuffered);
+    if (! readFile->readAt (fileReadOffset, readBuffer.data(), wanted))
     {
-        fileBytesNotBuffered = 0; // a read error or a file that shrank: treat as its end
+        // A read error or a file changed under us: nothing more of it is trusted.
+        fileBytesNotBuffered = 0;
+        readFailed = true;
         return false;
     }
     window = readBuffer.data();
-    windowSize = (size_t) got;
+    windowSize = wanted;
     windowPosition = 0;
-    fileBytesNotBuffered -= (uint64_t) got;
+    fileReadOffset += wanted;
+    fileBytesNotBuffered -= wanted;
     return true;
 }
 
@@ -142,15 +146,16 @@ size_t CByteReader::read (void* destination, size_t count)
         }
 
         // A big block (a wave's stream) goes straight from the file into its destination.
-        const auto slice = (int) std::min<uint64_t> ({ (uint64_t) wanted, fileBytesNotBuffered, kMaxSliceBytes });
-        const int got = readFile->read (out + done, slice);
-        if (got <= 0)
+        const auto slice = (size_t) std::min<uint64_t> ({ (uint64_t) wanted, fileBytesNotBuffered, kMaxSliceBytes });
+        if (! readFile->readAt (fileReadOffset, out + done, slice))
         {
             fileBytesNotBuffered = 0;
+            readFailed = true;
             break;
         }
-        done += (size_t) got;
-        fileBytesNotBuffered -= (uint64_t) got;
+        done += slice;
+        fileReadOffset += slice;
+        fileBytesNotBuffered -= slice;
     }
     if (done < count)
         endOfFile = true;

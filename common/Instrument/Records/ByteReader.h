@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+class CSampleFile;
+
 namespace juce
 {
 class File;
-class FileInputStream;
 } // namespace juce
 
 /**
@@ -17,6 +18,11 @@ class FileInputStream;
     caller's block of memory, without a copy. Reading past the end stops at the end and sets
     the end-of-file flag. Large blocks (wave streams) go from the file straight into the
     caller's memory.
+
+    A file is read through a CSampleFile: ordinary reads that check the file stays as it was
+    opened, so the samples that refer to the same opened file later read exactly the bytes
+    checked here. (juce::BufferedInputStream has no view into its buffer: it would copy every
+    byte once more on the way to the stream checks.)
 */
 class CByteReader
 {
@@ -41,6 +47,10 @@ public:
     size_t bytesRemaining() const;
     /** Bytes consumed so far: the offset in the file of the next byte read. */
     uint64_t readPosition() const;
+    /** The file being read, for the samples that refer to it; null for memory. */
+    std::shared_ptr<const CSampleFile> openedFile() const { return readFile; }
+    /** True once a read of the file failed or found it changed (rather than at its end). */
+    bool fileChanged() const { return readFailed; }
     /** Why the last openFile failed, as a clause a sentence can end with. */
     const std::string& failureReason() const { return failure; }
 
@@ -60,7 +70,8 @@ private:
 
     // Either a file through readBuffer, or a caller's block of memory; in both cases `window`
     // is the part not yet consumed that sits in memory.
-    std::unique_ptr<juce::FileInputStream> readFile;
+    std::shared_ptr<const CSampleFile> readFile;
+    uint64_t fileReadOffset = 0; // where the next read of the file starts
     std::vector<unsigned char> readBuffer;
     const unsigned char* readMemory = nullptr;
     const unsigned char* window = nullptr;
@@ -69,5 +80,6 @@ private:
     uint64_t fileBytesNotBuffered = 0;
     uint64_t readTotal = 0;
     bool endOfFile = false;
+    bool readFailed = false;
     std::string failure;
 };

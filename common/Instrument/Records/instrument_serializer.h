@@ -84,6 +84,10 @@ public:
     /** Why the last open or close failed, as a clause a sentence can end with ("the file does
         not exist", "the disk is full"); empty after a success. */
     const std::string& failureReason() const { return failure; }
+    /** The file open for reading, which the samples read from it keep; null for memory. */
+    std::shared_ptr<const CSampleFile> openedFile() const { return reader.openedFile(); }
+    /** True once reading found the file changed or unreadable (rather than at its end). */
+    bool readFileChanged() const { return reader.fileChanged(); }
 
     /** The text at the start of every ".kci" file; the rest of its 64-byte header is zeros. */
     static constexpr char kHeaderText[] = "KORVANE COMPRESSED INSTRUMENT";

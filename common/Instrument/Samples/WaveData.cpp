@@ -2,13 +2,15 @@
 
 #include "AudioFileReader.h"
 #include "BlockCodec.h"
-#include "InstrumentFileBytes.h"
+#include "SampleFile.h"
+#include "SampleStreamer.h"
 #include "WaveEncoder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -53,60 +55,141 @@ CWaveData::CWaveData (unsigned char* data, unsigned long bits, unsigned char cha
     readableBytes = std::min<size_t> (dataBytes, compressedBits / 8 + 1);
 }
 
-CWaveData::CWaveData (std::shared_ptr<const CInstrumentFileBytes> bytes, size_t offset, uint32_t bits,
-                      unsigned char channels, uint32_t rate, uint32_t samples, size_t dataBytes)
+CWaveData::CWaveData (std::shared_ptr<const CSampleFile> sampleFile, uint64_t offset, unsigned char* head,
+                      uint64_t bitsInHead, uint32_t bits, unsigned char channels, uint32_t rate, uint32_t samples,
+                      size_t dataBytes)
     : samplesCount (samples), stereo (channels == 2), channelsCount (channels), sampleRate (rate)
 {
-    if (bytes == nullptr || offset > bytes->size() || dataBytes > bytes->size() - offset)
-        return;
-    // Never written through: the encoder writes only into arrays it made itself.
-    compressedData = const_cast<unsigned char*> (bytes->data() + offset);
-    fileBytesAfterStream = bytes->size() - offset;
-    fileBytes = std::move (bytes);
+    compressedData = head;
+    compressedBits = std::min<uint32_t> (bits, kMaxStreamBits);
     compressedBytes = dataBytes;
-    compressedBits = (uint32_t) std::min<uint64_t> ({ bits, (uint64_t) dataBytes * 8, kMaxStreamBits });
-    readableBytes = std::min<size_t> (dataBytes, compressedBits / 8 + 1);
+    headBits = std::min<uint64_t> (bitsInHead, compressedBits);
+    readableBytes = (size_t) (headBits / 8) + 1;
+    if (head == nullptr || sampleFile == nullptr)
+    {
+        releaseStream();
+        return;
+    }
+    file = std::move (sampleFile);
+    fileOffset = offset;
+    CSampleStreamer::instance().registerWave (*this);
 }
 
 CWaveData::~CWaveData()
 {
-    if (fileBytes == nullptr)
-        delete[] compressedData;
+    releaseStream();
     delete[] floatData;
+}
+
+CWaveData::View CWaveData::ownedView() const
+{
+    if (file != nullptr)
+        return { compressedData, headBits, readableBytes + kStreamPadding };
+    return { compressedData, compressedBits, readableBytes + kStreamPadding };
 }
 
 bool CWaveData::IsReadable() const
 {
-    return fileBytes == nullptr || fileBytes->stillIntact();
+    return file == nullptr || HoldsWholeStream() || file->stillAsOpened();
 }
 
-bool CWaveData::BringIntoMemory()
+bool CWaveData::ReadWholeStream (std::vector<unsigned char>& out, std::string* reason) const
 {
-    if (fileBytes == nullptr)
+    const size_t streamBytes = (size_t) (compressedBits / 8) + 1;
+    out.resize (streamBytes + kStreamPadding);
+    if (compressedData == nullptr)
+    {
+        std::fill (out.begin(), out.end(), (unsigned char) 0);
         return true;
-    if (! fileBytes->stillIntact())
+    }
+    if (file == nullptr)
+    {
+        std::memcpy (out.data(), compressedData, std::min (streamBytes, readableBytes));
+        std::fill (out.begin() + (std::ptrdiff_t) std::min (streamBytes, readableBytes), out.end(), (unsigned char) 0);
+        return true;
+    }
+    bool copied = false;
+    readers.fetch_add (1, std::memory_order_seq_cst);
+    if (const unsigned char* whole = wholeStream.load (std::memory_order_seq_cst))
+    {
+        std::memcpy (out.data(), whole, streamBytes + kStreamPadding);
+        copied = true;
+    }
+    readers.fetch_sub (1, std::memory_order_release);
+    if (copied)
+        return true;
+    if (! file->readAt (fileOffset, out.data(), streamBytes))
+    {
+        if (reason != nullptr)
+            *reason = "the instrument file was changed or cannot be read since it was opened";
         return false;
-    auto* own = new unsigned char[compressedBytes + kStreamPadding]();
-    std::memcpy (own, compressedData, compressedBytes);
-    // The bits after the stream's end read as zeros in an owned array, as the file writer stores them.
-    if (compressedBits / 8 < compressedBytes)
-        own[compressedBits / 8] &= (unsigned char) (0xff00u >> (compressedBits % 8));
-    compressedData = own;
-    fileBytes.reset();
-    fileBytesAfterStream = 0;
+    }
+    std::fill (out.end() - (std::ptrdiff_t) kStreamPadding, out.end(), (unsigned char) 0);
+    // Bits after the stream's end are zero in every stream the encoder makes; a file may hold
+    // anything there, and the decoders may look at them.
+    out[compressedBits / 8] &= (unsigned char) (0xff00u >> (compressedBits % 8));
     return true;
+}
+
+bool CWaveData::BringIntoMemory (std::string* reason)
+{
+    if (file == nullptr)
+        return true;
+    std::vector<unsigned char> whole;
+    if (! ReadWholeStream (whole, reason))
+        return false;
+    auto* own = new unsigned char[whole.size()];
+    std::memcpy (own, whole.data(), whole.size());
+    const uint32_t bits = compressedBits;
+    const size_t dataBytes = compressedBytes;
+    releaseStream();
+    compressedData = own;
+    compressedBits = bits;
+    compressedBytes = dataBytes;
+    readableBytes = (size_t) (bits / 8) + 1;
+    return true;
+}
+
+bool CWaveData::AdoptWholeStream (unsigned char* stream) const
+{
+    unsigned char* expected = nullptr;
+    return wholeStream.compare_exchange_strong (expected, stream, std::memory_order_seq_cst);
+}
+
+size_t CWaveData::DropWholeStream() const
+{
+    unsigned char* whole = wholeStream.exchange (nullptr, std::memory_order_seq_cst);
+    if (whole == nullptr)
+        return 0;
+    // A decoder that found the stream before it was taken is inside it for one call at most
+    // (a few microseconds); one that comes now finds none.
+    while (readers.load (std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
+    delete[] whole;
+    return ReplyStreamBytes() + kStreamPadding;
+}
+
+void CWaveData::requestStream() const
+{
+    if (! streamWanted.exchange (true, std::memory_order_acq_rel))
+        CSampleStreamer::instance().poke();
 }
 
 void CWaveData::releaseStream()
 {
-    if (fileBytes == nullptr)
-        delete[] compressedData;
-    fileBytes.reset();
-    fileBytesAfterStream = 0;
+    if (file != nullptr)
+    {
+        CSampleStreamer::instance().unregisterWave (*this);
+        CSampleStreamer::instance().accountBytes (-(int64_t) DropWholeStream());
+        file.reset();
+    }
+    delete[] compressedData;
     compressedData = nullptr;
     compressedBits = 0;
     compressedBytes = 0;
     readableBytes = 0;
+    headBits = 0;
+    fileOffset = 0;
 }
 
 void CWaveData::SetDisplayName (const char* name)
@@ -156,9 +239,14 @@ bool CWaveData::readByJuce (const char* filePath, std::string* reason)
 void CWaveData::adoptStreamOf (CWaveData& other)
 {
     releaseStream();
+    // Only whole streams move: a sample of a file is read into memory first (a converted
+    // sample, all that moves today, owns its stream). One that cannot be read moves nothing.
+    if (other.file != nullptr && ! other.BringIntoMemory())
+    {
+        other.releaseStream();
+        return;
+    }
     compressedData = other.compressedData;
-    fileBytes = std::move (other.fileBytes);
-    fileBytesAfterStream = other.fileBytesAfterStream;
     compressedBits = other.compressedBits;
     compressedBytes = other.compressedBytes;
     readableBytes = other.readableBytes;
@@ -196,65 +284,32 @@ void CWaveData::adoptEncodedStream (CWaveEncoder& encoder)
 }
 
 //==============================================================================
-uint32_t CWaveData::readBits (uint64_t bitPos, unsigned width) const
+uint32_t CWaveData::readBits (const View& view, uint64_t bitPos, unsigned width)
 {
-    // Bits after the stream's end read as zero, whatever the array holds there. (The stream's
-    // bytes always hold its bits: readableBytes * 8 >= compressedBits.)
-    const uint64_t limit = compressedBits;
-    if (width == 0 || bitPos >= limit)
+    // Bits after the view's end read as zero, whatever the array holds there; every array has
+    // the padding behind its stream, so an 8-byte read from any byte of the stream stays in it.
+    if (width == 0 || bitPos >= view.bits)
         return 0;
-    const uint64_t first = bitPos >> 3;
-    uint64_t word = 0;
-    // An owned array has the padding behind every byte of the stream.
-    if (fileBytes == nullptr || first + 8 <= readLimit())
-    {
-        word = loadBigEndian64 (compressedData + first);
-    }
-    else
-    {
-        // The last bytes of a stream at the end of a file: no padding behind them to read.
-        for (unsigned k = 0; k < 8 && first + k < readableBytes; ++k)
-            word |= (uint64_t) compressedData[first + k] << (56 - 8 * k);
-    }
-    word <<= (bitPos & 7);
-    const uint64_t available = limit - bitPos;
+    uint64_t word = loadBigEndian64 (view.data + (bitPos >> 3)) << (bitPos & 7);
+    const uint64_t available = view.bits - bitPos;
     if (available < 64)
         word &= ~(~0ull >> available);
     return (uint32_t) (word >> (64 - width));
 }
 
-void CWaveData::decodeRun (uint64_t bitPos, unsigned width, float* out, size_t count) const
+void CWaveData::decodeRun (const View& view, uint64_t bitPos, unsigned width, float* out, size_t count)
 {
     if (width == 0)
     {
         std::fill (out, out + count, 0.0f);
         return;
     }
-
-    const auto decodeChecked = [this] (uint64_t from, unsigned w, float* to, size_t n)
-    {
-        for (size_t i = 0; i < n; ++i, from += w)
-            to[i] = fieldToFloat (readBits (from, w), w);
-    };
-    if (bitPos + (uint64_t)count * width > compressedBits)
+    if (bitPos + (uint64_t) count * width > view.bits)
     {
         // Only a damaged stream gets here: its values run past the bytes present.
-        decodeChecked (bitPos, width, out, count);
+        for (size_t i = 0; i < count; ++i, bitPos += width)
+            out[i] = fieldToFloat (readBits (view, bitPos, width), width);
         return;
-    }
-
-    // The fast decoders read whole words: 8 bytes from the first byte of each pair of values.
-    // An owned array has the padding for them; a stream at the very end of a file has not,
-    // and its last values take the checked path.
-    const uint64_t arrayBytes = readLimit();
-    if (fileBytes != nullptr && count > 0
-        && ((bitPos + (uint64_t) ((count - 1) & ~(size_t) 1) * width) >> 3) + 8 > arrayBytes)
-    {
-        size_t fast = 0;
-        if (arrayBytes >= 8 && (arrayBytes - 8) * 8 + 7 >= bitPos)
-            fast = std::min<size_t> (count, (size_t) (((arrayBytes - 8) * 8 + 7 - bitPos) / (2ull * width) + 1) * 2);
-        decodeChecked (bitPos + (uint64_t) fast * width, width, out + fast, count - fast);
-        count = fast;
     }
 
 #if KORV_CODEC_AVX2
@@ -262,49 +317,65 @@ void CWaveData::decodeRun (uint64_t bitPos, unsigned width, float* out, size_t c
     {
         // Its 16-byte reads must stay inside the array: the stream's bytes plus the padding.
         const uint64_t firstByte = bitPos >> 3;
-        const unsigned phase = (unsigned)(bitPos & 7);
+        const unsigned phase = (unsigned) (bitPos & 7);
         const uint64_t furthest = firstByte + ((phase + 4 * width) >> 3) + 16;
         size_t groups = count / 8;
-        if (furthest > arrayBytes)
+        if (furthest > view.arrayBytes)
             groups = 0;
         else
-            groups = (size_t)std::min<uint64_t> (groups, (arrayBytes - furthest) / width + 1);
-        decodeGroupsAvx2 (compressedData + firstByte, phase, width, groups, out);
+            groups = (size_t) std::min<uint64_t> (groups, (view.arrayBytes - furthest) / width + 1);
+        decodeGroupsAvx2 (view.data + firstByte, phase, width, groups, out);
         out += groups * 8;
         count -= groups * 8;
-        bitPos += (uint64_t)groups * 8 * width;
+        bitPos += (uint64_t) groups * 8 * width;
     }
 #endif
-    for (; count > kBlockSize; count -= kBlockSize, out += kBlockSize, bitPos += (uint64_t)kBlockSize * width)
-        decodeWords (compressedData, bitPos, width, out, kBlockSize);
-    decodeWords (compressedData, bitPos, width, out, count);
+    for (; count > kBlockSize; count -= kBlockSize, out += kBlockSize, bitPos += (uint64_t) kBlockSize * width)
+        decodeWords (view.data, bitPos, width, out, kBlockSize);
+    decodeWords (view.data, bitPos, width, out, count);
 }
 
-void CWaveData::decodeToBuffer (float* out) const
+void CWaveData::decodeView (const View& view, float* out) const
 {
-    if (out == nullptr)
-        return;
     const size_t total = samplesCount;
-    const uint64_t bits = compressedBits;
+    const uint64_t bits = view.bits;
     size_t done = 0;
     uint64_t bitPos = 0;
     while (done < total && bitPos < bits)
     {
-        const unsigned width = std::min (readBits (bitPos, kHeaderBits), kMaxWidth);
+        const unsigned width = std::min (readBits (view, bitPos, kHeaderBits), kMaxWidth);
         bitPos += kHeaderBits;
         const size_t n = std::min<size_t> (kBlockSize, total - done);
 
         // Values are decoded while they start inside the stream; the rest stay zero.
         size_t k = 0;
         if (bitPos < bits)
-            k = width == 0 ? n : (size_t)std::min<uint64_t> (n, (bits - bitPos + width - 1) / width);
-        decodeRun (bitPos, width, out + done, k);
-        bitPos += (uint64_t)k * width;
+            k = width == 0 ? n : (size_t) std::min<uint64_t> (n, (bits - bitPos + width - 1) / width);
+        decodeRun (view, bitPos, width, out + done, k);
+        bitPos += (uint64_t) k * width;
         done += k;
         if (k < n)
             break;
     }
     std::fill (out + done, out + total, 0.0f);
+}
+
+void CWaveData::decodeToBuffer (float* out) const
+{
+    if (out == nullptr)
+        return;
+    if (file == nullptr || compressedData == nullptr)
+    {
+        decodeView (ownedView(), out);
+        return;
+    }
+    // A sample whose rest is in its file is read whole for this; one that cannot be read any
+    // more gives its head, then silence.
+    std::vector<unsigned char> whole;
+    if (ReadWholeStream (whole))
+        decodeView ({ whole.data(), compressedBits, whole.size() }, out);
+    else
+        decodeView (ownedView(), out);
 }
 
 void CWaveData::decompressToFloatData (int padFrames)
@@ -314,9 +385,9 @@ void CWaveData::decompressToFloatData (int padFrames)
 
     // A stream cannot hold more values than its bits (at least one per value plus the
     // headers); a damaged record claiming more is cut there rather than allocated for.
-    samplesCount = (uint32_t)std::min<uint64_t> (samplesCount, maxSamplesForBits (compressedBits));
+    samplesCount = (uint32_t) std::min<uint64_t> (samplesCount, maxSamplesForBits (compressedBits));
 
-    const size_t pad = (size_t)std::max (0, padFrames) * (stereo ? 2u : 1u);
+    const size_t pad = (size_t) std::max (0, padFrames) * (stereo ? 2u : 1u);
     floatData = new float[samplesCount + pad];
     std::fill (floatData, floatData + pad, 0.0f);
     decodeToBuffer (floatData + pad);
@@ -339,10 +410,11 @@ void CWaveData::UpdateBlock (uint32_t& bitPosition, uint32_t& blockCounter, uint
                              uint32_t& magnitudeMask, uint32_t& signMask, uint32_t& alignShift) const
 {
     // A header above 25 (never written, so a damaged stream) is taken as 25; a header of 0,
-    // what the end of a stream reads as, gives zeros and consumes no bits.
-    const unsigned width = std::min (readBits (bitPosition, kHeaderBits), kMaxWidth);
+    // what the end of a stream reads as, gives zeros and consumes no bits. (The first block is
+    // always in the head of a sample in a file.)
+    const unsigned width = std::min (readBits (ownedView(), bitPosition, kHeaderBits), kMaxWidth);
     blockCounter = 0;
-    sampleWidth = (uint8_t)width;
+    sampleWidth = (uint8_t) width;
     bitPosition += kHeaderBits;
     magnitudeMask = kWidthTables.magnitudeMask[width];
     signMask = kWidthTables.signMask[width];
@@ -353,51 +425,90 @@ bool CWaveData::FillBufferWithSampleData (long numSamples, float* out, uint32_t&
                                           uint8_t& sampleWidth, uint32_t& samplesDelivered, uint32_t& magnitudeMask,
                                           uint32_t& signMask, uint32_t& alignShift) const
 {
+    return fillCursor (true, numSamples, out, bitPosition, blockCounter, sampleWidth, samplesDelivered, magnitudeMask,
+                       signMask, alignShift);
+}
+
+bool CWaveData::FillBufferFromMemory (long numSamples, float* out, uint32_t& bitPosition, uint32_t& blockCounter,
+                                      uint8_t& sampleWidth, uint32_t& samplesDelivered, uint32_t& magnitudeMask,
+                                      uint32_t& signMask, uint32_t& alignShift) const
+{
+    return fillCursor (false, numSamples, out, bitPosition, blockCounter, sampleWidth, samplesDelivered, magnitudeMask,
+                       signMask, alignShift);
+}
+
+bool CWaveData::fillCursor (bool mayAsk, long numSamples, float* out, uint32_t& bitPosition, uint32_t& blockCounter,
+                            uint8_t& sampleWidth, uint32_t& samplesDelivered, uint32_t& magnitudeMask,
+                            uint32_t& signMask, uint32_t& alignShift) const
+{
     if (numSamples <= 0 || out == nullptr)
         return false;
 
-    const uint64_t requested = (uint64_t)numSamples;
-    const uint64_t delivered = std::min (samplesDelivered, samplesCount);
-    uint64_t wanted = requested;
-    bool reachedEnd = false;
-    if (delivered + requested > samplesCount)
+    // The bytes to decode: the wave's own, or for a sample in a file the whole stream once the
+    // streamer has read it, else the head (asking for the rest, when the reader plays it).
+    View view = ownedView();
+    const bool inFile = file != nullptr;
+    if (inFile)
     {
-        wanted = samplesCount - delivered;
-        reachedEnd = true;
-        samplesDelivered = samplesCount;
-    }
-    else
-    {
-        samplesDelivered = (uint32_t)(delivered + requested);
+        readers.fetch_add (1, std::memory_order_seq_cst);
+        if (const unsigned char* whole = wholeStream.load (std::memory_order_seq_cst))
+            view = { whole, compressedBits, (size_t) (compressedBits / 8) + 1 + kStreamPadding };
+        else if (mayAsk)
+            requestStream();
+        if (mayAsk)
+            lastUse.store (CSampleStreamer::instance().ReplyClock(), std::memory_order_relaxed);
     }
 
+    const uint64_t delivered = std::min (samplesDelivered, samplesCount);
+    const uint64_t wanted = std::min<uint64_t> ((uint64_t) numSamples, samplesCount - delivered);
+    const bool reachesEnd = delivered + (uint64_t) numSamples > samplesCount;
+
     // The header of a block is read only when its first value is asked for. Requests of more
-    // than one block's worth are served too, block by block.
+    // than one block's worth are served too, block by block. At the end of a head whose rest
+    // has not arrived the cursor waits where it is: silence now, the sample from there on later.
     uint64_t bitPos = bitPosition;
     unsigned width = std::min<unsigned> (sampleWidth, kMaxWidth);
     uint32_t counter = std::min<uint32_t> (blockCounter, kBlockSize);
-    float* next = out;
-    while (wanted > 0)
+    uint64_t done = 0;
+    bool stalled = false;
+    while (done < wanted)
     {
         if (counter >= kBlockSize)
         {
-            bitPosition = (uint32_t)bitPos;
-            UpdateBlock (bitPosition, counter, sampleWidth, magnitudeMask, signMask, alignShift);
-            bitPos = bitPosition;
-            width = sampleWidth;
+            if (inFile && bitPos >= view.bits && bitPos < compressedBits)
+            {
+                stalled = true;
+                if (mayAsk)
+                    CSampleStreamer::instance().noteUnderrun();
+                break;
+            }
+            const unsigned header = std::min (readBits (view, bitPos, kHeaderBits), kMaxWidth);
+            bitPos += kHeaderBits;
+            counter = 0;
+            width = header;
+            sampleWidth = (uint8_t) header;
+            magnitudeMask = kWidthTables.magnitudeMask[header];
+            signMask = kWidthTables.signMask[header];
+            alignShift = kWidthTables.alignShift[header];
         }
-        const size_t take = (size_t)std::min<uint64_t> (wanted, kBlockSize - counter);
-        decodeRun (bitPos, width, next, take);
-        next += take;
-        bitPos += (uint64_t)take * width;
-        counter += (uint32_t)take;
-        wanted -= take;
+        const size_t take = (size_t) std::min<uint64_t> (wanted - done, kBlockSize - counter);
+        decodeRun (view, bitPos, width, out + done, take);
+        done += take;
+        bitPos += (uint64_t) take * width;
+        counter += (uint32_t) take;
     }
-    bitPosition = (uint32_t)bitPos;
-    blockCounter = counter;
+    if (inFile)
+        readers.fetch_sub (1, std::memory_order_release);
 
-    std::fill (next, out + numSamples, 0.0f);
-    return reachedEnd;
+    bitPosition = (uint32_t) bitPos;
+    blockCounter = counter;
+    samplesDelivered = (uint32_t) (delivered + done);
+    std::fill (out + done, out + numSamples, 0.0f);
+    if (stalled)
+        return false;
+    if (reachesEnd)
+        samplesDelivered = samplesCount;
+    return reachesEnd;
 }
 
 bool CWaveData::IsCompressedWaveDataPlayedCompletely (unsigned long bitPosition) const
@@ -407,7 +518,7 @@ bool CWaveData::IsCompressedWaveDataPlayedCompletely (unsigned long bitPosition)
 
 unsigned char CWaveData::ReadByteFromBuff (unsigned long bitPosition) const
 {
-    return (unsigned char)readBits (bitPosition, kHeaderBits);
+    return (unsigned char) readBits (ownedView(), bitPosition, kHeaderBits);
 }
 
 float CWaveData::replyFloatByBitCounter (unsigned long bitPosition, unsigned char width) const
@@ -415,5 +526,5 @@ float CWaveData::replyFloatByBitCounter (unsigned long bitPosition, unsigned cha
     const unsigned w = std::min<unsigned> (width, kMaxWidth);
     if (w == 0)
         return 0.0f;
-    return fieldToFloat (readBits (bitPosition, w), w);
+    return fieldToFloat (readBits (ownedView(), bitPosition, w), w);
 }

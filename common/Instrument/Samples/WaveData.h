@@ -3,13 +3,14 @@
 #include "BlockStreamFormat.h"
 #include "SampleRateRange.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-class CInstrumentFileBytes;
+class CSampleFile;
 class CWaveEncoder;
 
 /**
@@ -19,6 +20,14 @@ class CWaveEncoder;
 
     A wave is either empty, in float form (only during one load or one rate conversion)
     or in compressed form. Objects are owned by a CWaveDataPool and never copied.
+
+    A compressed wave owns its whole stream (a sample read from an audio file, converted, or
+    short), or it is a long sample of an opened instrument file: then it owns the stream's
+    head, the blocks of its first kHeadFrames frames, and the rest stays in the file
+    (CSampleFile) until a reader asks for it. CSampleStreamer then reads it on its own thread,
+    and the readers that need it whole (a save, a conversion, a check) read it themselves.
+    Every byte a decoder reads is memory the wave owns: a file cut short, rewritten or gone
+    makes the rest unreadable, never a reader stop.
 */
 class CWaveData
 {
@@ -28,6 +37,11 @@ public:
     static constexpr uint32_t kMaxStreamBits = BlockStreamFormat::kMaxStreamBits;
     static constexpr uint32_t kMinSampleRate = SampleRateRange::kMinSampleRate;
     static constexpr uint32_t kMaxSampleRate = SampleRateRange::kMaxSampleRate;
+
+    /** Frames of a long sample of an opened file that are kept in memory from the start, so
+        that a note or an audition starts at once, and its level is measured (from the first
+        22050 frames), without a disk: 0.74 s at 44.1 kHz, while the rest is read. */
+    static constexpr uint32_t kHeadFrames = 32768;
 
     /** The longest stretch of an audio file that is read, in seconds. */
     static constexpr uint32_t kMaxSecondsLoaded = 20;
@@ -44,12 +58,12 @@ public:
         The stream may be followed in the array by other bytes (a file record's name). */
     CWaveData (unsigned char* data, unsigned long bits, unsigned char channels, unsigned long rate,
                unsigned long samples, size_t dataBytes);
-    /** Refers to a stream of `bits` bits at `offset` in `bytes` (an opened instrument file),
-        followed there by the rest of its `dataBytes` (the record's name), which the caller has
-        checked. No copy is made and the bytes are never written: the decoders read the file's
-        bits after the stream's end as zeros and never read past the end of `bytes`. */
-    CWaveData (std::shared_ptr<const CInstrumentFileBytes> bytes, size_t offset, uint32_t bits, unsigned char channels,
-               uint32_t rate, uint32_t samples, size_t dataBytes);
+    /** A sample of an opened file whose stream of `bits` bits starts at `offset` in `file`,
+        followed there by the rest of its `dataBytes` (the record's name); the caller has checked
+        the stream. `head` (made with new[], owned from now on) holds its first `headBits` bits,
+        whole blocks, in floor(headBits / 8) + 1 bytes followed by kStreamPadding zero bytes. */
+    CWaveData (std::shared_ptr<const CSampleFile> file, uint64_t offset, unsigned char* head, uint64_t headBits,
+               uint32_t bits, unsigned char channels, uint32_t rate, uint32_t samples, size_t dataBytes);
     ~CWaveData();
 
     CWaveData (const CWaveData&) = delete;
@@ -67,6 +81,8 @@ public:
     uint32_t ReplySamplesCount() const { return samplesCount; }
     uint32_t ReplyFramesCount() const { return framesCount; }
     bool IsStereo() const { return stereo; }
+    /** The stream the wave owns: the whole of it, or only its head for a sample whose rest is
+        in its file (see IsInFile; ReadWholeStream reads it all). */
     const unsigned char* ReplyDataPtr() const { return compressedData; }
     uint32_t ReplyCompressedDataSizeInBits() const { return compressedBits; }
     uint8_t ReplyBlockSize() const { return blockSize; }
@@ -93,21 +109,34 @@ public:
     bool FillBufferWithSampleData (long numSamples, float* out, uint32_t& bitPosition, uint32_t& blockCounter,
                                    uint8_t& sampleWidth, uint32_t& samplesDelivered, uint32_t& magnitudeMask,
                                    uint32_t& signMask, uint32_t& alignShift) const;
+    /** The same cursor over what the wave holds in memory only, never asking for the rest of
+        a sample in a file: for measuring its first frames (all in the head) without reading
+        the disk. Past the head it waits, as FillBufferWithSampleData does for a missing rest. */
+    bool FillBufferFromMemory (long numSamples, float* out, uint32_t& bitPosition, uint32_t& blockCounter,
+                               uint8_t& sampleWidth, uint32_t& samplesDelivered, uint32_t& magnitudeMask,
+                               uint32_t& signMask, uint32_t& alignShift) const;
     bool IsCompressedWaveDataPlayedCompletely (unsigned long bitPosition) const;
 
     // Bit-level primitives on the stream (the writing ones are CWaveEncoder's)
     unsigned char ReadByteFromBuff (unsigned long bitPosition) const;
     float replyFloatByBitCounter (unsigned long bitPosition, unsigned char width) const;
 
-    /** The opened file whose bytes the stream is in, or null when the wave owns its stream. */
-    const CInstrumentFileBytes* ReplyFileBytes() const { return fileBytes.get(); }
-    /** False when the stream lies in a file that another program has since cut short: reading
-        it could stop the program. A wave that owns its stream is always readable. */
+    /** The opened file the rest of the stream is in, or null when the wave owns it all. */
+    const CSampleFile* ReplyFile() const { return file.get(); }
+    std::shared_ptr<const CSampleFile> shareFile() const { return file; }
+    bool IsInFile() const { return file != nullptr; }
+    /** False when the rest of the stream is in a file that was changed since it was opened (or
+        could not be read): the wave plays its head only and its stream cannot be had whole. A
+        wave that owns its stream is always readable. Asks the file (a cheap status call). */
     bool IsReadable() const;
-    /** Copies a stream that lies in a file into memory the wave owns (before that file is
-        replaced where a mapped file cannot be, or to let the file go). False, the wave
-        unchanged, when the file is no longer intact. */
-    bool BringIntoMemory();
+    /** Fills `out` with the whole stream (floor(bits / 8) + 1 bytes and kStreamPadding zeros)
+        for a reader that needs all of it: from memory when the wave has it, else from its file,
+        checked. False, with `reason`, when the file can no longer give it as it was opened. Not
+        for the audio thread. */
+    bool ReadWholeStream (std::vector<unsigned char>& out, std::string* reason = nullptr) const;
+    /** Reads the rest of the stream into memory the wave owns and lets the file go; false, the
+        wave unchanged, when the file can no longer give it as it was opened. */
+    bool BringIntoMemory (std::string* reason = nullptr);
 
     /** The float form, for tests and the rate converter; null in compressed form. */
     const float* ReplyFloatData() const { return floatData; }
@@ -128,16 +157,55 @@ public:
     std::string path;
     std::string displayName;
 
+    //==============================================================================
+    // For CSampleStreamer only
+
+    /** The rest of the stream was asked for since the last call (clears the request). */
+    bool TakeStreamRequest() const { return streamWanted.exchange (false, std::memory_order_acq_rel); }
+    /** Where the streamer reads: the stream's offset in the file and its bytes there. */
+    uint64_t ReplyFileOffset() const { return fileOffset; }
+    size_t ReplyStreamBytes() const { return (size_t) (compressedBits / 8) + 1; }
+    /** Takes `stream` (made with new[], padded, as ReadWholeStream fills it) as the whole
+        stream; false when one is there already (the caller keeps `stream`). */
+    bool AdoptWholeStream (unsigned char* stream) const;
+    /** Lets the whole stream go once no decoder is inside it; the bytes freed (0: none held). */
+    size_t DropWholeStream() const;
+    bool HoldsWholeStream() const { return wholeStream.load (std::memory_order_acquire) != nullptr; }
+    /** The streamer's clock at the last read of the wave. */
+    uint32_t ReplyLastUse() const { return lastUse.load (std::memory_order_relaxed); }
+    uint64_t streamSerial = 0;
+
 private:
-    uint32_t readBits (uint64_t bitPos, unsigned width) const;
-    void decodeRun (uint64_t bitPos, unsigned width, float* out, size_t count) const;
+    /** The bytes a decoder may read and the bits they hold; bits past `bits` read as zero.
+        Every view is an owned array with kStreamPadding zero bytes behind its stream. */
+    struct View
+    {
+        const unsigned char* data = nullptr;
+        uint64_t bits = 0;
+        size_t arrayBytes = 0; // bytes of `data` that exist, the padding included
+    };
+    /** The stream the wave owns: all of it, or the head of a sample in a file. */
+    View ownedView() const;
+    static uint32_t readBits (const View& view, uint64_t bitPos, unsigned width);
+    static void decodeRun (const View& view, uint64_t bitPos, unsigned width, float* out, size_t count);
+    void decodeView (const View& view, float* out) const;
+    void requestStream() const;
+    bool fillCursor (bool mayAsk, long numSamples, float* out, uint32_t& bitPosition, uint32_t& blockCounter,
+                     uint8_t& sampleWidth, uint32_t& samplesDelivered, uint32_t& magnitudeMask, uint32_t& signMask,
+                     uint32_t& alignShift) const;
 
-    /** Bytes of compressedData that may be read, from its first: the stream with its padding
-        in an owned array, up to the end of the file for a stream in one. */
-    size_t readLimit() const { return fileBytes != nullptr ? fileBytesAfterStream : readableBytes + kStreamPadding; }
+    // A long sample of an opened file: compressedData is its head, the rest is in `file`.
+    std::shared_ptr<const CSampleFile> file;
+    uint64_t fileOffset = 0;
+    uint64_t headBits = 0;
+    // The whole stream once read (owned, made with new[]). The audio thread reads it only
+    // between a `readers` increment and decrement; it is freed only on the streamer's thread,
+    // after it was taken away and no reader is inside it.
+    mutable std::atomic<unsigned char*> wholeStream { nullptr };
+    mutable std::atomic<int> readers { 0 };
+    mutable std::atomic<bool> streamWanted { false };
+    mutable std::atomic<uint32_t> lastUse { 0 };
 
-    std::shared_ptr<const CInstrumentFileBytes> fileBytes; // set when compressedData lies in a file
-    size_t fileBytesAfterStream = 0;                        // bytes of the file from compressedData on
     size_t compressedBytes = 0;
     size_t readableBytes = 0; // stream bytes readers may use; later bytes read as zero
 };

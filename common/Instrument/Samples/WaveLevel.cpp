@@ -11,7 +11,8 @@ float CWaveLevel::Measure (const CWaveData& wave)
         return 0.0f;
 
     // The values playback would deliver: a cursor from the start of the stream, the values past
-    // the sample's end zero. Decoded a chunk at a time into the stack: opening an instrument
+    // the sample's end zero. The measured frames lie in what the wave holds in memory (the head
+    // of a long sample of an opened file), so measuring never reads the disk. Decoded a chunk at a time into the stack: opening an instrument
     // measures every filled cell, and a fresh half-second buffer per cell cost more in first-touch
     // page faults than the decoding itself.
     const int channels = wave.IsStereo() ? 2 : 1;
@@ -28,7 +29,7 @@ float CWaveLevel::Measure (const CWaveData& wave)
     for (int done = 0; done < kMeasuredFrames; done += kChunkFrames)
     {
         const int frames = std::min (kChunkFrames, kMeasuredFrames - done);
-        wave.FillBufferWithSampleData ((long) (frames * channels), values, bitPosition, blockCounter, sampleWidth,
+        wave.FillBufferFromMemory ((long) (frames * channels), values, bitPosition, blockCounter, sampleWidth,
                                        samplesDelivered, magnitudeMask, signMask, alignShift);
         const float* next = values;
         for (int i = 0; i < frames; ++i)

@@ -1,60 +1,50 @@
 #include "ArticulationCommands.h"
 
 #include "ArtListBox.h"
-#include "Articulation.h"
-#include "Instrument.h"
-#include "MainComponent.h"
+#include "PanelStack.h"
 #include "UserDialogs.h"
+
+ArticulationCommands::ArticulationCommands (PanelStack& p, EditHistory& h, UserDialogs& d)
+    : panels (p), history (h), dialogs (d)
+{
+}
 
 void ArticulationCommands::addArticulation()
 {
-    auto& stack = *window.articulationStack;
-    auto& list = *window.articulationList;
-    stack.addArticulation (&window);
-    window.currentArticulation = stack.panels.getLast();
-    list.updateContent();
-    list.selectRow (list.getNumRows() - 1, false, true);
-    window.history.editHappened();
+    panels.addPanel();
+    history.editHappened();
 }
 
 void ArticulationCommands::deleteSelectedArticulation()
 {
-    auto& stack = *window.articulationStack;
-    auto& list = *window.articulationList;
-    const int row = list.getSelectedRow();
-    // The pointer must never outlive its panel: the list's notification comes later, or not at all.
-    if (window.currentArticulation != nullptr && window.currentArticulation == stack.panels[row])
-        window.currentArticulation = nullptr;
-    stack.removeArticulation (row);
+    auto& list = panels.list();
+    panels.removePanel (list.getSelectedRow());
     list.updateContent();
 
     if (list.getSelectedRow() < 0)
-        list.selectRow (stack.panels.size() - 1, false, true);
+        list.selectRow (panels.stack().panels.size() - 1, false, true);
     // JUCE sends no selection message when the selected index is still valid: the list would
     // highlight the next articulation while the old panel stayed in front.
-    window.articulationSelectionChanged();
+    panels.showSelected();
     // The pool keeps the samples of the deleted panel: an undo may bring them back, and a
     // save writes only the samples that cells use.
-    window.history.editHappened();
+    history.editHappened();
 }
 
 void ArticulationCommands::confirmDeleteSelectedArticulation()
 {
-    auto& stack = *window.articulationStack;
-    auto& list = *window.articulationList;
-    const int row = list.getSelectedRow();
-    auto* panel = stack.panels[row];
+    auto* panel = panels.stack().panels[panels.list().getSelectedRow()];
     if (panel == nullptr)
         return;
-    if (UserDialogs::get().askOkCancel (juce::MessageBoxIconType::QuestionIcon, "Instrument Editor",
-                                        "Delete the articulation \"" + panel->articulationName + "\"?"))
+    if (dialogs.askOkCancel (juce::MessageBoxIconType::QuestionIcon, "Instrument Editor",
+                             "Delete the articulation \"" + panel->articulationName + "\"?"))
         deleteSelectedArticulation();
 }
 
 void ArticulationCommands::moveSelectedArticulation (int direction)
 {
-    auto& stack = *window.articulationStack;
-    auto& list = *window.articulationList;
+    auto& stack = panels.stack();
+    auto& list = panels.list();
     const int row = list.getSelectedRow();
     if (direction < 0 && row < 1)
         return;
@@ -65,54 +55,48 @@ void ArticulationCommands::moveSelectedArticulation (int direction)
     stack.moveArticulation (row, target);
     list.repaint();
     list.selectRow (target, false, true);
-    window.articulationSelectionChanged();
-    window.history.editHappened();
+    panels.showSelected();
+    history.editHappened();
 }
 
 void ArticulationCommands::emptySelectedCell()
 {
-    if (window.currentArticulation == nullptr || window.currentArticulation->selectedSlot < 0)
+    auto* shown = panels.shown();
+    if (shown == nullptr || shown->selectedSlot < 0)
         return;
-    window.currentArticulation->fillCells (window.currentArticulation->selectedSlot, {}, -1);
+    shown->fillCells (shown->selectedSlot, {}, -1);
 }
 
 EditHistory::Snapshot ArticulationCommands::captureEditor() const
 {
-    auto& stack = *window.articulationStack;
-    auto& list = *window.articulationList;
     EditHistory::Snapshot snapshot;
-    for (auto* panel : stack.panels)
+    for (auto* panel : panels.stack().panels)
         snapshot.panels.push_back (PanelState::capture (*panel));
-    snapshot.selected = list.getSelectedRow();
+    snapshot.selected = panels.list().getSelectedRow();
     return snapshot;
 }
 
 void ArticulationCommands::restoreEditor (const EditHistory::Snapshot& snapshot)
 {
-    auto& stack = *window.articulationStack;
-    auto& list = *window.articulationList;
-    auto& panels = stack.panels;
+    auto& list = panels.list();
+    auto& shownPanels = panels.stack().panels;
     const Articulation::PresetWarningOnce warnOnce;
-    while (panels.size() > (int)snapshot.panels.size())
-    {
-        if (window.currentArticulation == panels.getLast())
-            window.currentArticulation = nullptr;
-        stack.removeArticulation (panels.size() - 1);
-    }
-    while (panels.size() < (int)snapshot.panels.size())
-        stack.addArticulation (&window);
+    while (shownPanels.size() > (int)snapshot.panels.size())
+        panels.removePanel (shownPanels.size() - 1);
+    while (shownPanels.size() < (int)snapshot.panels.size())
+        panels.appendPanel();
 
     // Only the panels that differ are rebuilt: an undo in a large instrument stays quick.
-    for (int i = 0; i < panels.size(); ++i)
-        if (PanelState::capture (*panels[i]) != snapshot.panels[(size_t)i])
-            snapshot.panels[(size_t)i].applyTo (*panels[i]);
+    for (int i = 0; i < shownPanels.size(); ++i)
+        if (PanelState::capture (*shownPanels[i]) != snapshot.panels[(size_t)i])
+            snapshot.panels[(size_t)i].applyTo (*shownPanels[i]);
 
     list.updateContent();
-    const int selected = juce::jlimit (-1, panels.size() - 1, snapshot.selected);
+    const int selected = juce::jlimit (-1, shownPanels.size() - 1, snapshot.selected);
     if (selected >= 0)
         list.selectRow (selected, false, true);
     else
         list.deselectAllRows();
-    window.articulationSelectionChanged();
+    panels.showSelected();
     list.repaint();
 }

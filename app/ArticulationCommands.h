@@ -2,17 +2,18 @@
 
 #include "EditHistory.h"
 
-class MainComponent;
+class PanelStack;
+class UserDialogs;
 
 /**
     The window's commands on the list of articulations (add, delete, move, empty a cell), and
-    the editor's state as the edit history captures and restores it. They act on the window's
-    panels and list through its public face; the window owns one for its whole life.
+    the editor's state as the edit history captures and restores it. They act on the panels and
+    their list, tell the history of each edit, and ask the user through the dialogs.
 */
 class ArticulationCommands
 {
 public:
-    explicit ArticulationCommands (MainComponent& window) : window (window) {}
+    ArticulationCommands (PanelStack& panels, EditHistory& history, UserDialogs& dialogs);
 
     void addArticulation();
     void deleteSelectedArticulation();
@@ -26,5 +27,7 @@ public:
     void restoreEditor (const EditHistory::Snapshot& snapshot);
 
 private:
-    MainComponent& window;
+    PanelStack& panels;
+    EditHistory& history;
+    UserDialogs& dialogs;
 };

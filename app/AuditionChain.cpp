@@ -51,7 +51,8 @@ void AuditionChain::stopAudition()
         const juce::ScopedLock sl (audioDevices.getAudioCallbackLock());
         player.stopAllVoices();
     }
-    auditionStopped();
+    if (onStopped)
+        onStopped();
 }
 
 void AuditionChain::loadFileIntoTransport (const juce::File& file)

@@ -4,8 +4,8 @@
 #include "InstrumentPlayer.h"
 #include "PlayerMidiFeed.h"
 
+#include <functional>
 #include <juce_audio_utils/juce_audio_utils.h>
-
 #include <memory>
 
 /**
@@ -50,10 +50,8 @@ public:
     /** The source set on `transport`, or none. */
     std::unique_ptr<juce::PositionableAudioSource> auditionSource;
     std::unique_ptr<CInstrument> instrumentModel;
-
-protected:
     /** After every stopAudition: the player's voices were stopped too. */
-    virtual void auditionStopped() {}
+    std::function<void()> onStopped;
 
 private:
     void nextBlock (juce::MidiBuffer& block, int numSamples) override;

@@ -1,23 +1,52 @@
 #include "AuditionControls.h"
 
-#include "Articulation.h"
-#include "Instrument.h"
+#include "AuditionChain.h"
 #include "InstrumentTransfer.h"
-#include "MainComponent.h"
+#include "PanelStack.h"
 #include "PlayerProgram.h"
 
-void AuditionControls::handlePlayButton()
-{
-    auto& playButton = *window.playButton;
-    auto& transport = window.transport;
-    auto* current = window.currentArticulation;
-    const bool hasPanels = window.articulationStack != nullptr && window.articulationStack->panels.size() > 0;
-    const auto volume = (float)window.volumeSlider->getValue();
+#include <cmath>
 
-    if (playButton.getToggleState())
+AuditionControls::AuditionControls (AuditionChain& c, PanelStack& p, juce::Button& button, juce::Slider& slider,
+                                    juce::Label& label)
+    : chain (c), panels (p), playButton (button), volume (slider), gainLabel (label)
+{
+}
+
+AuditionControls::~AuditionControls()
+{
+    cancelPendingUpdate();
+}
+
+bool AuditionControls::isPlaying() const
+{
+    return playButton.getToggleState();
+}
+
+void AuditionControls::setPlaying (bool shouldPlay)
+{
+    if (shouldPlay == isPlaying())
+        return;
+    playButton.setToggleState (shouldPlay, juce::dontSendNotification);
+    startOrStop();
+}
+
+void AuditionControls::restart()
+{
+    setPlaying (false);
+    setPlaying (true);
+}
+
+void AuditionControls::startOrStop()
+{
+    auto& transport = chain.transport;
+    auto* current = panels.shown();
+    const auto gain = (float)volume.getValue();
+
+    if (isPlaying())
     {
-        if (hasPanels && current != nullptr)
-            window.setTransportGain (current->velocityFactor * volume);
+        if (current != nullptr)
+            chain.setTransportGain (current->velocityFactor * gain);
         // Lets the audio thread take the new gain before the first frame, so the sound
         // starts at its level instead of ramping up from the old one.
         juce::Thread::sleep (40);
@@ -25,7 +54,7 @@ void AuditionControls::handlePlayButton()
         // Without an open device nothing would ever pull the transport: it would stay
         // "playing" for good, and every stop would wait a second for the audio thread.
         // Left stopped, the timer switches the button back as for an empty chain.
-        if (window.audioDevices.getCurrentAudioDevice() != nullptr)
+        if (chain.audioDevices.getCurrentAudioDevice() != nullptr)
             transport.start();
         playButton.setButtonText ("PLAYING");
         return;
@@ -33,8 +62,8 @@ void AuditionControls::handlePlayButton()
 
     if (!transport.isPlaying())
         return;
-    window.setTransportGain (volume);
-    if (hasPanels && current != nullptr)
+    chain.setTransportGain (gain);
+    if (current != nullptr)
         current->velocityFactor = 1.0f;
     transport.stop();
     playButton.setButtonText ("PLAY");
@@ -42,40 +71,44 @@ void AuditionControls::handlePlayButton()
 
 void AuditionControls::releasePlayButtonAtEnd()
 {
-    auto& playButton = *window.playButton;
-    if (!playButton.getToggleState() || window.transport.isPlaying())
+    if (!isPlaying() || chain.transport.isPlaying())
         return;
 
-    playButton.setToggleState (false, juce::sendNotificationSync);
+    setPlaying (false);
     playButton.setButtonText ("PLAY");
-    if (window.articulationStack->panels.size() > 0 && window.currentArticulation != nullptr)
-        window.currentArticulation->velocityFactor = 1.0f;
+    if (auto* current = panels.shown())
+        current->velocityFactor = 1.0f;
+}
+
+void AuditionControls::volumeChanged()
+{
+    if (juce::ModifierKeys::getCurrentModifiers().isAltDown())
+        volume.setValue (1.0, juce::sendNotificationSync);
+
+    const double v = volume.getValue();
+    juce::String text ("-inf");
+    if (v != 0.0)
+        text = juce::String ((int)(20.0 * std::log10 (v))) + "dB";
+    gainLabel.setText (text, juce::dontSendNotification);
+    chain.setTransportGain ((float)v);
+    chain.player.setGain ((float)v);
 }
 
 void AuditionControls::schedulePlayerProgram()
 {
     // Several edits in one message (a multi-file drop) build one program.
-    if (playerProgramPending)
-        return;
-    playerProgramPending = true;
-    juce::Component::SafePointer<MainComponent> self (&window);
-    juce::MessageManager::callAsync (
-        [self]
-        {
-            if (self != nullptr)
-                self->auditionControls.updatePlayerProgram();
-        });
+    triggerAsyncUpdate();
 }
 
-void AuditionControls::updatePlayerProgram()
+void AuditionControls::handleAsyncUpdate()
 {
-    playerProgramPending = false;
-    if (window.currentArticulation == nullptr)
+    auto* current = panels.shown();
+    if (current == nullptr)
     {
-        window.player.setProgram (nullptr);
+        chain.player.setProgram (nullptr);
         return;
     }
     CInstrumentArticulation articulation;
-    InstrumentTransfer::panelToArticulation (*window.currentArticulation, articulation);
-    window.player.setProgram (PlayerProgram::fromArticulation (articulation, window.instrumentModel->wavePool));
+    InstrumentTransfer::panelToArticulation (*current, articulation);
+    chain.player.setProgram (PlayerProgram::fromArticulation (articulation, chain.instrumentModel->wavePool));
 }

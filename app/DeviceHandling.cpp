@@ -2,10 +2,35 @@
 
 #include "UserDialogs.h"
 
-#include <atomic>
-#include <thread>
+namespace
+{
+/** Copies the conversion's count of frames into the progress window's fraction, beside the
+    conversion, until it is deleted. */
+class ProgressCopy : public juce::Thread
+{
+public:
+    ProgressCopy (const CPoolConversion::Progress& source, std::atomic<double>& target)
+        : juce::Thread ("Conversion progress"), from (source), to (target)
+    {
+        startThread();
+    }
 
-DeviceHandling::DeviceHandling (AuditionChain& c, juce::ApplicationProperties& s) : chain (c), settings (s)
+    ~ProgressCopy() override { stopThread (-1); }
+
+private:
+    void run() override
+    {
+        for (; !threadShouldExit(); wait (20))
+            to = from.fraction();
+    }
+
+    const CPoolConversion::Progress& from;
+    std::atomic<double>& to;
+};
+} // namespace
+
+DeviceHandling::DeviceHandling (AuditionChain& c, juce::ApplicationProperties& s, UserDialogs& d)
+    : chain (c), settings (s), dialogs (d)
 {
 }
 
@@ -46,19 +71,14 @@ void DeviceHandling::applyDeviceSampleRate()
     // shows progress and the samples keep sounding; they are swapped in only once all are done.
     CPoolConversion::Progress progress;
     CPoolConversion conversion;
-    UserDialogs::get().runLongTask ("Converting the samples to " + juce::String (newRate) + " Hz",
-                                    [&] (UserDialogs::LongTask& task) {
-        // The conversion counts frames; the progress window reads a fraction.
-        std::atomic<bool> prepared { false };
-        std::thread progressCopy ([&] {
-            for (; ! prepared; juce::Thread::sleep (20))
-                task.progress = progress.fraction();
-        });
-        conversion = model.PrepareSampleRate (newRate, 0, progress, task.cancelled);
-        prepared = true;
-        progressCopy.join();
-        return conversion.ready();
-    });
+    dialogs.runLongTask ("Converting the samples to " + juce::String (newRate) + " Hz",
+                         [&] (UserDialogs::LongTask& task)
+                         {
+                             // The conversion counts frames; the progress window reads a fraction.
+                             const ProgressCopy copy (progress, task.progress);
+                             conversion = model.PrepareSampleRate (newRate, 0, progress, task.cancelled);
+                             return conversion.ready();
+                         });
 
     if (conversion.ready())
     {
@@ -69,9 +89,8 @@ void DeviceHandling::applyDeviceSampleRate()
     if (! conversion.cancelled)
     {
         const auto why = conversion.error.empty() ? juce::String() : "\n\n" + juce::String::fromUTF8 (conversion.error.c_str());
-        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                        "The samples could not be converted to " + juce::String (newRate) + " Hz."
-                                            + why);
+        dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                             "The samples could not be converted to " + juce::String (newRate) + " Hz." + why);
     }
 
     // The samples stay as they were; so should the device, or they would sound at the wrong pitch.
@@ -81,10 +100,12 @@ void DeviceHandling::applyDeviceSampleRate()
     const double restored = audioDevices.getAudioDeviceSetup().sampleRate;
     chain.midiCollector.reset (restored > 0.0 ? restored : rate);
     if (audioDevices.getCurrentAudioDevice() == nullptr || (unsigned int) restored != oldRate)
-        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                        "The samples stay at " + juce::String (oldRate) + " Hz, but the audio device "
-                                            "could not return to that rate: they will sound at the wrong pitch "
-                                            "until the device runs at " + juce::String (oldRate) + " Hz again.");
+        dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                             "The samples stay at " + juce::String (oldRate) +
+                                 " Hz, but the audio device "
+                                 "could not return to that rate: they will sound at the wrong pitch "
+                                 "until the device runs at " +
+                                 juce::String (oldRate) + " Hz again.");
 }
 
 void DeviceHandling::saveDeviceState()
@@ -98,4 +119,12 @@ void DeviceHandling::saveDeviceState()
         file->setValue ("audioDeviceState", juce::String());
     file->saveIfNeeded();
     settings.closeFiles();
+}
+
+void DeviceHandling::showSettings (juce::Component& page, juce::Component* centreAround)
+{
+    page.setSize (500, 330); // room for the MIDI inputs' list
+    dialogs.showModalDialog ("Audio Settings", page, centreAround, juce::Colours::azure);
+    applyDeviceSampleRate();
+    saveDeviceState();
 }

@@ -2,6 +2,8 @@
 
 #include "AuditionChain.h"
 
+class UserDialogs;
+
 /**
     The audio device of the main window: opened from the saved state at start (else JUCE's
     default output), changed in the "Audio Settings" dialog, its rate handed to the model, and
@@ -10,7 +12,7 @@
 class DeviceHandling
 {
 public:
-    DeviceHandling (AuditionChain& chain, juce::ApplicationProperties& settings);
+    DeviceHandling (AuditionChain& chain, juce::ApplicationProperties& settings, UserDialogs& dialogs);
 
     /** Opens the device the settings file remembers and connects the chain to it. */
     void openSavedDevice();
@@ -19,7 +21,12 @@ public:
     void applyDeviceSampleRate();
     /** Writes the device's state (and its enabled MIDI inputs) to the settings file now. */
     void saveDeviceState();
+    /** "Audio Settings": shows `page` until the user closes it, then takes the device's rate
+        and remembers the device. */
+    void showSettings (juce::Component& page, juce::Component* centreAround);
 
+private:
     AuditionChain& chain;
     juce::ApplicationProperties& settings;
+    UserDialogs& dialogs;
 };

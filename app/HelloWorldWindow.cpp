@@ -10,7 +10,12 @@ HelloWorldWindow::HelloWorldWindow()
     // does not show a window of its own frame and then replace it, and so that the minimum
     // size below is the content's own 800 x 627 and not that plus a drawn frame.
     setUsingNativeTitleBar (true);
-    setContentOwned (new MainComponent(), true);
+    auto* content = new MainComponent();
+    setContentOwned (content, true);
+    // Keys that no component took: when nothing has the focus (after a drag and drop, whose
+    // drag image held it), JUCE gives keys to the window, and the shortcuts must still work.
+    keyMappings = content->commandManager().getKeyMappings();
+    addKeyListener (keyMappings);
     centreWithSize (getWidth(), getHeight());
     setResizable (true, false);
     setResizeLimits (getWidth(), getHeight(), 8192, 8192);
@@ -27,9 +32,8 @@ void HelloWorldWindow::closeButtonPressed()
         juce::JUCEApplication::quit();
 }
 
-bool HelloWorldWindow::keyPressed (const juce::KeyPress& key)
+HelloWorldWindow::~HelloWorldWindow()
 {
-    if (auto* main = dynamic_cast<MainComponent*> (getContentComponent()))
-        return main->keyPressed (key);
-    return juce::DocumentWindow::keyPressed (key);
+    removeKeyListener (keyMappings);
+    clearContentComponent();
 }

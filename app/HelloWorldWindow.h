@@ -7,8 +7,10 @@ class HelloWorldWindow : public juce::DocumentWindow
 {
 public:
     HelloWorldWindow();
+    ~HelloWorldWindow() override;
     void closeButtonPressed() override;
-    /** Keys that no component took: when nothing has the focus (after a drag and drop, whose
-        drag image held it), JUCE gives keys to the window, and the shortcuts must still work. */
-    bool keyPressed (const juce::KeyPress& key) override;
+
+private:
+    /** The content's key mappings, which the window hears too. */
+    juce::KeyPressMappingSet* keyMappings = nullptr;
 };

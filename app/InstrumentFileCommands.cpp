@@ -1,21 +1,26 @@
 #include "InstrumentFileCommands.h"
 
-#include "ArticulationCommands.h"
-#include "FileBrowser.h"
-#include "Instrument.h"
+#include "AuditionChain.h"
+#include "BrowserFolder.h"
+#include "EditHistory.h"
 #include "InstrumentTransfer.h"
-#include "MainComponent.h"
+#include "PanelStack.h"
 #include "UserDialogs.h"
+
+InstrumentFileCommands::InstrumentFileCommands (AuditionChain& s, PanelStack& p, EditHistory& h, const BrowserFolder& f,
+                                                UserDialogs& d)
+    : sound (s), panels (p), history (h), folder (f), dialogs (d)
+{
+}
 
 bool InstrumentFileCommands::saveInstrument()
 {
-    window.history.commitPending();
-    if (!window.PrepareInstrumentForSave())
+    history.commitPending();
+    if (!panels.writeTo (*sound.instrumentModel))
         return false;
 
     juce::File chosen;
-    if (!UserDialogs::get().chooseFileToSave ("Save Korvane Instrument as ", juce::File (window.browserBasePath),
-                                              "*.kci", chosen))
+    if (!dialogs.chooseFileToSave ("Save Korvane Instrument as ", folder.folder(), "*.kci", chosen))
         return false;
 
     juce::String path = chosen.getFullPathName();
@@ -26,31 +31,30 @@ bool InstrumentFileCommands::saveInstrument()
     // The chooser asked about the name as typed; the file it becomes may exist too.
     const juce::File target (path);
     if (nameExtended && target.exists() &&
-        !UserDialogs::get().askOkCancel (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                         "\"" + target.getFileName() +
-                                             "\" already exists.\nDo you want to replace it?"))
+        !dialogs.askOkCancel (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                              "\"" + target.getFileName() + "\" already exists.\nDo you want to replace it?"))
         return false;
 
     // The writer replaces the target only with a complete file, so nothing is deleted first.
     // Off the message thread: a large instrument takes seconds to write.
-    auto& model = *window.instrumentModel;
+    auto& model = *sound.instrumentModel;
     model.lastError.clear();
-    const bool written = UserDialogs::get().runLongTask ("Saving " + target.getFileName(),
-                                                         [&] (UserDialogs::LongTask& task)
-                                                         {
-                                                             model.cancelRequested = &task.cancelled;
-                                                             const bool ok = model.ConvertInstrument (path.toRawUTF8());
-                                                             model.cancelRequested = nullptr;
-                                                             return ok;
-                                                         });
+    const bool written = dialogs.runLongTask ("Saving " + target.getFileName(),
+                                              [&] (UserDialogs::LongTask& task)
+                                              {
+                                                  model.cancelRequested = &task.cancelled;
+                                                  const bool ok = model.ConvertInstrument (path.toRawUTF8());
+                                                  model.cancelRequested = nullptr;
+                                                  return ok;
+                                              });
     if (!written && model.lastError == CInstrument::kCancelledText)
         return false; // cancelled: the file that was there stays
     if (!written)
     {
         const auto why = model.lastError.empty() ? juce::String ("The folder may be read-only or the disk full.")
                                                  : juce::String::fromUTF8 (model.lastError.c_str());
-        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                        "The instrument could not be saved to\n" + path + "\n\n" + why);
+        dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                             "The instrument could not be saved to\n" + path + "\n\n" + why);
         return false;
     }
 
@@ -58,7 +62,7 @@ bool InstrumentFileCommands::saveInstrument()
     // by the new file in spirit, and removed now that that file is safely written.
     if (nameExtended && chosen.existsAsFile())
         chosen.deleteFile();
-    window.history.markSaved();
+    history.markSaved();
     return true;
 }
 
@@ -67,8 +71,7 @@ void InstrumentFileCommands::openInstrument()
     if (!confirmDiscardingChanges())
         return;
     juce::File chosen;
-    if (!UserDialogs::get().chooseFileToOpen ("Choose Korvane Instrument to Open", juce::File (window.browserBasePath),
-                                              "*.kci", chosen))
+    if (!dialogs.chooseFileToOpen ("Choose Korvane Instrument to Open", folder.folder(), "*.kci", chosen))
         return;
     openInstrumentFile (chosen);
 }
@@ -76,26 +79,25 @@ void InstrumentFileCommands::openInstrument()
 bool InstrumentFileCommands::openInstrumentFile (const juce::File& file)
 {
     // Load on the side: a damaged file must not cost the work in the editor.
-    CInstrument loaded (window.instrumentModel->sampleRate);
-    loaded.wavePool.sampleRate = window.instrumentModel->wavePool.sampleRate;
+    CInstrument loaded (sound.instrumentModel->sampleRate);
+    loaded.wavePool.sampleRate = sound.instrumentModel->wavePool.sampleRate;
     const auto path = file.getFullPathName();
-    const bool read = UserDialogs::get().runLongTask ("Opening " + file.getFileName(),
-                                                      [&] (UserDialogs::LongTask& task)
-                                                      {
-                                                          loaded.cancelRequested = &task.cancelled;
-                                                          const bool ok =
-                                                              loaded.LoadCompressedInstrument (path.toRawUTF8());
-                                                          loaded.cancelRequested = nullptr;
-                                                          return ok;
-                                                      });
+    const bool read = dialogs.runLongTask ("Opening " + file.getFileName(),
+                                           [&] (UserDialogs::LongTask& task)
+                                           {
+                                               loaded.cancelRequested = &task.cancelled;
+                                               const bool ok = loaded.LoadCompressedInstrument (path.toRawUTF8());
+                                               loaded.cancelRequested = nullptr;
+                                               return ok;
+                                           });
     if (!read && (loaded.isLoaded || loaded.lastError == CInstrument::kCancelledText))
         return false; // cancelled: the editor keeps the instrument it had
     if (!read)
     {
         const auto why = loaded.lastError.empty() ? juce::String ("It is not a Korvane instrument or it is damaged.")
                                                   : juce::String::fromUTF8 (loaded.lastError.c_str());
-        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                        "The file\n" + file.getFullPathName() + "\ncould not be opened.\n\n" + why);
+        dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                             "The file\n" + file.getFullPathName() + "\ncould not be opened.\n\n" + why);
         return false;
     }
 
@@ -104,16 +106,15 @@ bool InstrumentFileCommands::openInstrumentFile (const juce::File& file)
     juce::String tooLarge;
     if (!InstrumentTransfer::fitsEditor (loaded, tooLarge))
     {
-        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                        "The file\n" + file.getFullPathName() + "\ncannot be opened in the editor. " +
-                                            tooLarge);
+        dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                             "The file\n" + file.getFullPathName() + "\ncannot be opened in the editor. " + tooLarge);
         return false;
     }
 
-    window.stopAudition();
-    loaded.MoveContentTo (*window.instrumentModel);
-    window.fillDataFromInstrument (*window.instrumentModel);
-    window.history.reset();
+    sound.stopAudition();
+    loaded.MoveContentTo (*sound.instrumentModel);
+    panels.fillFrom (*sound.instrumentModel);
+    history.reset();
     return true;
 }
 
@@ -121,18 +122,17 @@ void InstrumentFileCommands::newInstrument()
 {
     if (!confirmDiscardingChanges())
         return;
-    window.currentArticulation = nullptr;
-    window.articulationStack->removeAllArticulations();
-    window.articulationCommands.addArticulation();
-    window.history.reset();
+    panels.removeAllPanels();
+    panels.addPanel();
+    history.reset();
 }
 
 bool InstrumentFileCommands::confirmDiscardingChanges()
 {
-    if (!window.history.hasUnsavedChanges())
+    if (!history.hasUnsavedChanges())
         return true;
 
-    switch (UserDialogs::get().askSaveDiscardCancel ("Instrument Editor", "Save changes to the instrument?"))
+    switch (dialogs.askSaveDiscardCancel ("Instrument Editor", "Save changes to the instrument?"))
     {
     case UserDialogs::SaveChoice::save:
         return saveInstrument();
@@ -142,16 +142,4 @@ bool InstrumentFileCommands::confirmDiscardingChanges()
         break;
     }
     return false;
-}
-
-void InstrumentFileCommands::selectDirectory()
-{
-    juce::File chosen;
-    if (!UserDialogs::get().chooseDirectory ("Choose directory", juce::File (window.browserBasePath), chosen))
-        return;
-
-    window.browserBasePath = chosen.getFullPathName();
-    window.fileBrowser->SetCurrentDir (window.browserBasePath);
-    if (auto* file = window.settingsFile())
-        file->setValue ("BrowserBasePath", window.browserBasePath);
 }

@@ -2,17 +2,22 @@
 
 #include <juce_core/juce_core.h>
 
-class MainComponent;
+class AuditionChain;
+class BrowserFolder;
+class EditHistory;
+class PanelStack;
+class UserDialogs;
 
 /**
-    The window's commands on whole instruments and folders: open, save, new, the question
-    before work would be lost, and the browser's base folder. They act on the window's model
-    and panels through its public face; the window owns one for its whole life.
+    The window's commands on whole instruments: open, save, new, and the question before work
+    would be lost. They move instruments between the files, the model of the sound chain and
+    the panels, and ask the user through the dialogs, starting at the browser's folder.
 */
 class InstrumentFileCommands
 {
 public:
-    explicit InstrumentFileCommands (MainComponent& window) : window (window) {}
+    InstrumentFileCommands (AuditionChain& sound, PanelStack& panels, EditHistory& history, const BrowserFolder& folder,
+                            UserDialogs& dialogs);
 
     /** True when the instrument was written. */
     bool saveInstrument();
@@ -24,8 +29,11 @@ public:
     /** Asks "Save changes to the instrument?" when there are unsaved changes. True when the
         caller may go on: nothing to save, saved, or discarded; false for Cancel or a failed save. */
     bool confirmDiscardingChanges();
-    void selectDirectory();
 
 private:
-    MainComponent& window;
+    AuditionChain& sound;
+    PanelStack& panels;
+    EditHistory& history;
+    const BrowserFolder& folder;
+    UserDialogs& dialogs;
 };

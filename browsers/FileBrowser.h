@@ -61,7 +61,5 @@ public:
     juce::Array<bool> folderRows;
 
 private:
-    /** Fills `entries` and `folderRows` from the folder, sorted; returns the folder's entry count. */
-    int listFolder (const juce::File& folder);
     bool keepsFile (const juce::File& file) const;
 };

@@ -1,6 +1,6 @@
 #include "JuceUserDialogs.h"
 
-#include <thread>
+#include <atomic>
 
 namespace
 {
@@ -30,6 +30,63 @@ constexpr bool useNativeChooser()
     return true;
 #endif
 }
+
+/** JUCE's progress window around one long task. The task reads `cancelled` rather than the
+    thread's exit flag (tests run the same work without a thread of JUCE's), so the window's
+    "Cancel", which signals the thread, is passed on to it. */
+class LongTaskWindow : public juce::ThreadWithProgressWindow, private juce::Thread::Listener
+{
+public:
+    LongTaskWindow (const juce::String& title, const std::function<bool (UserDialogs::LongTask&)>& taskWork)
+        : juce::ThreadWithProgressWindow (title, true, true, kWaitForTheTask), work (taskWork)
+    {
+        addListener (this);
+    }
+
+    ~LongTaskWindow() override { removeListener (this); }
+
+    /** Runs the task and returns its result; the window shows only once the task has taken
+        about half a second: a flash of one would only distract. */
+    bool runQuietly()
+    {
+        // Input waits in the queue meanwhile, as it does behind the modal window later.
+        startThread();
+        if (!waitForThreadToExit (kQuietMs))
+        {
+            // Starts nothing new: the thread runs on, or its second start finds the task done.
+            launchThread();
+            while (!windowClosed)
+            {
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+                setProgress (task.progress);
+            }
+        }
+        stopThread (kWaitForTheTask);
+        repaintAllWindows();
+        return result && !task.cancelled;
+    }
+
+private:
+    /** Cancelling waits for the task to stop at its next check; it is never killed. */
+    static constexpr int kWaitForTheTask = -1;
+    static constexpr int kQuietMs = 500;
+
+    void run() override
+    {
+        if (started.exchange (true))
+            return;
+        result = work (task);
+    }
+
+    void exitSignalSent() override { task.cancelled = true; }
+    void threadComplete (bool) override { windowClosed = true; }
+
+    const std::function<bool (UserDialogs::LongTask&)>& work;
+    UserDialogs::LongTask task;
+    std::atomic<bool> started{false};
+    bool result = false;
+    bool windowClosed = false;
+};
 } // namespace
 
 void JuceUserDialogs::showMessage (juce::MessageBoxIconType icon, const juce::String& title,
@@ -117,42 +174,6 @@ void JuceUserDialogs::showModalDialog (const juce::String& title, juce::Componen
 
 bool JuceUserDialogs::runLongTask (const juce::String& title, const std::function<bool (LongTask&)>& work)
 {
-    // Work that ends within this time never shows a window: a flash of one would only distract.
-    constexpr double kQuietMs = 500.0;
-
-    LongTask task;
-    std::atomic<bool> done { false };
-    bool result = false;
-    std::thread worker ([&] {
-        result = work (task);
-        done = true;
-    });
-
-    // Modal from the start, so that no click reaches the program while the work runs; visible
-    // only once it takes long.
-    double shownProgress = -1.0;
-    juce::AlertWindow window (title, {}, juce::MessageBoxIconType::NoIcon);
-    window.addProgressBarComponent (shownProgress);
-    window.addButton ("Cancel", 0);
-    window.setVisible (false);
-    window.enterModalState (false);
-
-    const double start = juce::Time::getMillisecondCounterHiRes();
-    while (! done)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        shownProgress = task.progress;
-        if (! window.isVisible() && juce::Time::getMillisecondCounterHiRes() - start > kQuietMs)
-        {
-            window.centreAroundComponent (nullptr, window.getWidth(), window.getHeight());
-            window.setVisible (true);
-        }
-        if (! window.isCurrentlyModal())
-            task.cancelled = true;
-    }
-    worker.join();
-    if (window.isCurrentlyModal())
-        window.exitModalState (1);
-    repaintAllWindows();
-    return result && ! task.cancelled;
+    LongTaskWindow window (title, work);
+    return window.runQuietly();
 }

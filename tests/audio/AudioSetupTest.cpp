@@ -4,6 +4,7 @@
 #include "JackOutputs.h"
 #include "ScriptedDialogs.h"
 #include "TestAudioFiles.h"
+#include "WindowDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace
 void runAudioSetup (MainComponent& main, ScriptedDialogs& dialogs)
 {
     const int before = dialogs.count ("dialog");
-    main.audioSetupButton->triggerClick();
+    WindowDriver::button (main, "audioSetup").triggerClick();
     GuiTest::pumpUntil ([&] { return dialogs.count ("dialog") > before; });
 }
 
@@ -64,7 +65,7 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
     juce::String deviceName, deviceType;
     {
         MainComponent main;
-        auto* device = main.audioDevices.getCurrentAudioDevice();
+        auto* device = main.sound().audioDevices.getCurrentAudioDevice();
         ASSERT_NE (device, nullptr) << "no default device: the JACK dummy server \"" << AudioTest::server44100()
                                     << "\" must run (scripts/run-tests.sh starts it)";
         // JACK reports a port as active once its connection is through, which may take a moment;
@@ -72,20 +73,21 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
         EXPECT_TRUE (AudioTest::waitForActiveOutputs (*device, 2))
             << device->getTypeName() << " \"" << device->getName() << "\" offers "
             << device->getOutputChannelNames().joinIntoString (", ");
-        EXPECT_EQ (main.audioDevices.getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 2);
+        EXPECT_EQ (main.sound().audioDevices.getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 2);
         EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 0);
-        EXPECT_EQ (main.instrumentModel->sampleRate, (uint32_t) device->getCurrentSampleRate());
+        EXPECT_EQ (main.sound().instrumentModel->sampleRate, (uint32_t)device->getCurrentSampleRate());
 
         // Opened and closed without a choice: the entry is written, empty, since the device
         // is still JUCE's default rather than one the user chose.
-        dialogs.onDialog = [&] (juce::Component& content) {
-            EXPECT_EQ (&content, main.audioSetupPage.get());
+        dialogs.onDialog = [&] (juce::Component& content)
+        {
+            EXPECT_EQ (&content, &WindowDriver::child<AudioDemoSetupPage> (main, "audioSetupPage"));
             EXPECT_EQ (content.getWidth(), 500);
             EXPECT_EQ (content.getHeight(), 330); // with the MIDI inputs' list
-            ASSERT_NE (main.audioSetupPage->selector.get(), nullptr);
+            ASSERT_NE (WindowDriver::child<AudioDemoSetupPage> (main, "audioSetupPage").selector.get(), nullptr);
             // The selector takes the page less an 8-pixel margin; its height it sets itself
             // to what its rows need.
-            const auto bounds = main.audioSetupPage->selector->getBounds();
+            const auto bounds = WindowDriver::child<AudioDemoSetupPage> (main, "audioSetupPage").selector->getBounds();
             EXPECT_EQ (bounds.getPosition(), juce::Point<int> (8, 8));
             EXPECT_EQ (bounds.getWidth(), 484);
         };
@@ -100,8 +102,9 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
         }
 
         // Now the user chooses the JACK output in the selector.
-        dialogs.onDialog = [&] (juce::Component&) {
-            auto& selector = *main.audioSetupPage->selector.get();
+        dialogs.onDialog = [&] (juce::Component&)
+        {
+            auto& selector = *WindowDriver::child<AudioDemoSetupPage> (main, "audioSetupPage").selector.get();
             EXPECT_TRUE (pickInComboBox (selector, "ALSA"));
             EXPECT_TRUE (pickInComboBox (selector, "JACK"));
             EXPECT_TRUE (pickInComboBox (selector, "system"));
@@ -109,7 +112,7 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
         runAudioSetup (main, dialogs);
         ASSERT_EQ (dialogs.count ("dialog"), 2);
 
-        device = main.audioDevices.getCurrentAudioDevice();
+        device = main.sound().audioDevices.getCurrentAudioDevice();
         ASSERT_NE (device, nullptr);
         deviceType = device->getTypeName();
         deviceName = device->getName();
@@ -123,13 +126,13 @@ TEST (AudioSetup, FirstStartOpensTheDefaultDeviceAndTheChosenDeviceIsReopenedNex
     }
 
     MainComponent next;
-    auto* device = next.audioDevices.getCurrentAudioDevice();
+    auto* device = next.sound().audioDevices.getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getTypeName(), deviceType);
     EXPECT_EQ (device->getName(), deviceName);
     EXPECT_TRUE (AudioTest::waitForActiveOutputs (*device, 2));
-    EXPECT_EQ (next.audioDevices.getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 2);
-    EXPECT_EQ (next.instrumentModel->sampleRate, 44100u);
+    EXPECT_EQ (next.sound().audioDevices.getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 2);
+    EXPECT_EQ (next.sound().instrumentModel->sampleRate, 44100u);
 }
 
 TEST (AudioSetup, ARateChangeConvertsEveryPooledSampleOnceAndNoChangeConvertsNothing)
@@ -140,9 +143,9 @@ TEST (AudioSetup, ARateChangeConvertsEveryPooledSampleOnceAndNoChangeConvertsNot
     AudioTest::saveJackDeviceState();
 
     MainComponent main;
-    ASSERT_NE (main.audioDevices.getCurrentAudioDevice(), nullptr);
-    ASSERT_EQ (main.audioDevices.getCurrentAudioDevice()->getCurrentSampleRate(), 44100.0);
-    ASSERT_EQ (main.instrumentModel->sampleRate, 44100u);
+    ASSERT_NE (main.sound().audioDevices.getCurrentAudioDevice(), nullptr);
+    ASSERT_EQ (main.sound().audioDevices.getCurrentAudioDevice()->getCurrentSampleRate(), 44100.0);
+    ASSERT_EQ (main.sound().instrumentModel->sampleRate, 44100u);
 
     // Two samples in the pool, and what one conversion of each gives on its own.
     struct Source
@@ -157,27 +160,28 @@ TEST (AudioSetup, ARateChangeConvertsEveryPooledSampleOnceAndNoChangeConvertsNot
         const auto file = folder.file (s.name);
         ASSERT_TRUE (TestAudioFiles::write (file, "wav", 44100.0, s.channels, 24, 6000,
                                             TestAudioFiles::sine (523.0, 44100.0, 0.6f)));
-        ASSERT_GE (AudioTest::addToPool (*main.instrumentModel.get(), file), 0);
+        ASSERT_GE (AudioTest::addToPool (*main.sound().instrumentModel.get(), file), 0);
         auto reference = std::make_unique<CWaveData> (file.getFullPathName().toRawUTF8());
         ASSERT_GT (reference->ReplyFramesCount(), 0u);
         CWaveConverter::ResampleData (*reference, 44100, 48000);
         ASSERT_EQ (reference->sampleRate, 48000u);
         convertedOnce.push_back (std::move (reference));
     }
-    auto& pool = main.instrumentModel->wavePool;
+    auto& pool = main.sound().instrumentModel->wavePool;
     ASSERT_EQ (pool.wavesCount, 2u);
 
     // In the dialog the user picks the same output on the 48000 Hz server.
-    dialogs.onDialog = [&] (juce::Component&) {
-        ASSERT_TRUE (AudioTest::reopenJackDeviceOn (main.audioDevices, AudioTest::server48000()))
+    dialogs.onDialog = [&] (juce::Component&)
+    {
+        ASSERT_TRUE (AudioTest::reopenJackDeviceOn (main.sound().audioDevices, AudioTest::server48000()))
             << "the JACK dummy server \"" << AudioTest::server48000() << "\" must run";
-        EXPECT_EQ (main.audioDevices.getCurrentAudioDevice()->getCurrentSampleRate(), 48000.0);
+        EXPECT_EQ (main.sound().audioDevices.getCurrentAudioDevice()->getCurrentSampleRate(), 48000.0);
         // Nothing is converted while the dialog is open.
-        EXPECT_EQ (main.instrumentModel->wavePool.ReplyWaveData (0)->sampleRate, 44100u);
+        EXPECT_EQ (main.sound().instrumentModel->wavePool.ReplyWaveData (0)->sampleRate, 44100u);
     };
     runAudioSetup (main, dialogs);
 
-    EXPECT_EQ (main.instrumentModel->sampleRate, 48000u);
+    EXPECT_EQ (main.sound().instrumentModel->sampleRate, 48000u);
     EXPECT_EQ (pool.sampleRate, 48000u);
     std::vector<WaveSnapshot> after;
     for (uint32_t i = 0; i < pool.wavesCount; ++i)
@@ -197,7 +201,7 @@ TEST (AudioSetup, ARateChangeConvertsEveryPooledSampleOnceAndNoChangeConvertsNot
     // Closing the dialog again without a change leaves every stream as it is.
     dialogs.onDialog = nullptr;
     runAudioSetup (main, dialogs);
-    EXPECT_EQ (main.instrumentModel->sampleRate, 48000u);
+    EXPECT_EQ (main.sound().instrumentModel->sampleRate, 48000u);
     for (uint32_t i = 0; i < pool.wavesCount; ++i)
     {
         SCOPED_TRACE (sources[i].name);
@@ -218,32 +222,32 @@ TEST (AudioSetup, WithoutAnyDeviceTheModelKeepsItsRateAndTheEditorGoesOnSilently
     AudioTest::ScopedEnv noServer ("JACK_DEFAULT_SERVER", "korv-no-such-server");
 
     MainComponent main;
-    ASSERT_EQ (main.audioDevices.getCurrentAudioDevice(), nullptr)
+    ASSERT_EQ (main.sound().audioDevices.getCurrentAudioDevice(), nullptr)
         << "a device opened: this test needs a machine without a sound card";
-    EXPECT_EQ (main.instrumentModel->sampleRate, 44100u);
-    EXPECT_EQ (main.instrumentModel->wavePool.sampleRate, 44100u);
+    EXPECT_EQ (main.sound().instrumentModel->sampleRate, 44100u);
+    EXPECT_EQ (main.sound().instrumentModel->wavePool.sampleRate, 44100u);
 
     const auto file = folder.file ("cell.wav");
     ASSERT_TRUE (TestAudioFiles::write (file, "wav", 44100.0, 1, 16, 4000, TestAudioFiles::sine (440.0, 44100.0)));
-    const int index = AudioTest::addToPool (*main.instrumentModel.get(), file);
+    const int index = AudioTest::addToPool (*main.sound().instrumentModel.get(), file);
     ASSERT_GE (index, 0);
-    EXPECT_EQ (main.instrumentModel->wavePool.ReplyWaveData ((unsigned long) index)->sampleRate, 44100u);
+    EXPECT_EQ (main.sound().instrumentModel->wavePool.ReplyWaveData ((unsigned long)index)->sampleRate, 44100u);
 
     // An audition starts and ends without sound and without the player waiting on a device:
     // the transport is never started, so a second click has no audio thread to wait for.
-    main.loadCompressedDataIntoTransport (index);
-    main.restartPlayback();
-    EXPECT_EQ (main.playButton->getButtonText(), "PLAYING");
-    EXPECT_FALSE (main.transport.isPlaying());
-    main.loadCompressedDataIntoTransport (index); // a second click stops the first at once
-    main.restartPlayback();
-    EXPECT_FALSE (main.transport.isPlaying());
-    EXPECT_TRUE (GuiTest::pumpUntil ([&] { return main.playButton->getButtonText() == "PLAY"; }));
+    main.sound().loadCompressedDataIntoTransport (index);
+    WindowDriver::restartPlayback (main);
+    EXPECT_EQ (WindowDriver::button (main, "play").getButtonText(), "PLAYING");
+    EXPECT_FALSE (main.sound().transport.isPlaying());
+    main.sound().loadCompressedDataIntoTransport (index); // a second click stops the first at once
+    WindowDriver::restartPlayback (main);
+    EXPECT_FALSE (main.sound().transport.isPlaying());
+    EXPECT_TRUE (GuiTest::pumpUntil ([&] { return WindowDriver::button (main, "play").getButtonText() == "PLAY"; }));
 
     // The dialog, closed with still no device, keeps the rate too.
     runAudioSetup (main, dialogs);
-    EXPECT_EQ (main.instrumentModel->sampleRate, 44100u);
-    EXPECT_EQ (main.instrumentModel->wavePool.ReplyWaveData ((unsigned long) index)->sampleRate, 44100u);
+    EXPECT_EQ (main.sound().instrumentModel->sampleRate, 44100u);
+    EXPECT_EQ (main.sound().instrumentModel->wavePool.ReplyWaveData ((unsigned long)index)->sampleRate, 44100u);
 }
 
 TEST (AudioSetup, ACancelledRateChangeKeepsEverySampleAsItWas)
@@ -254,22 +258,23 @@ TEST (AudioSetup, ACancelledRateChangeKeepsEverySampleAsItWas)
     AudioTest::saveJackDeviceState();
 
     MainComponent main;
-    ASSERT_NE (main.audioDevices.getCurrentAudioDevice(), nullptr);
+    ASSERT_NE (main.sound().audioDevices.getCurrentAudioDevice(), nullptr);
     const auto file = folder.file ("long.wav");
     ASSERT_TRUE (TestAudioFiles::write (file, "wav", 44100.0, 2, 24, 44100, TestAudioFiles::sine (523.0, 44100.0, 0.6f)));
-    ASSERT_GE (AudioTest::addToPool (*main.instrumentModel, file), 0);
-    auto& pool = main.instrumentModel->wavePool;
+    ASSERT_GE (AudioTest::addToPool (*main.sound().instrumentModel, file), 0);
+    auto& pool = main.sound().instrumentModel->wavePool;
     const auto before = snapshot (*pool.ReplyWaveData (0));
 
     // The device moves to 48000 Hz; the user cancels the conversion that follows.
-    dialogs.onDialog = [&] (juce::Component&) {
-        ASSERT_TRUE (AudioTest::reopenJackDeviceOn (main.audioDevices, AudioTest::server48000()));
+    dialogs.onDialog = [&] (juce::Component&)
+    {
+        ASSERT_TRUE (AudioTest::reopenJackDeviceOn (main.sound().audioDevices, AudioTest::server48000()));
         dialogs.cancelLongTask = true;
     };
     runAudioSetup (main, dialogs);
 
     EXPECT_EQ (dialogs.count ("task"), 1) << "the conversion runs with a progress window";
-    EXPECT_EQ (main.instrumentModel->sampleRate, 44100u);
+    EXPECT_EQ (main.sound().instrumentModel->sampleRate, 44100u);
     EXPECT_EQ (pool.sampleRate, 44100u);
     const auto after = snapshot (*pool.ReplyWaveData (0));
     EXPECT_EQ (after.stream, before.stream);
@@ -278,8 +283,8 @@ TEST (AudioSetup, ACancelledRateChangeKeepsEverySampleAsItWas)
 
     // The device is asked back to the samples' rate; a JACK server has one rate only, so the
     // user is told the samples will sound at the wrong pitch there.
-    const bool deviceBack = main.audioDevices.getCurrentAudioDevice() != nullptr
-                            && main.audioDevices.getCurrentAudioDevice()->getCurrentSampleRate() == 44100.0;
+    const bool deviceBack = main.sound().audioDevices.getCurrentAudioDevice() != nullptr &&
+                            main.sound().audioDevices.getCurrentAudioDevice()->getCurrentSampleRate() == 44100.0;
     EXPECT_EQ (dialogs.count ("message"), deviceBack ? 0 : 1);
     if (! deviceBack)
     {

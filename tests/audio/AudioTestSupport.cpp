@@ -87,14 +87,14 @@ bool reopenJackDeviceOn (juce::AudioDeviceManager& manager, const juce::String& 
 OutputRecorder::OutputRecorder (MainComponent& m, int capacityFrames)
     : left ((size_t) capacityFrames), right ((size_t) capacityFrames), main (m)
 {
-    main.audioDevices.removeAudioCallback (&main.sourcePlayer);
-    main.audioDevices.addAudioCallback (this);
+    main.sound().audioDevices.removeAudioCallback (&main.sound().sourcePlayer);
+    main.sound().audioDevices.addAudioCallback (this);
 }
 
 OutputRecorder::~OutputRecorder()
 {
-    main.audioDevices.removeAudioCallback (this);
-    main.audioDevices.addAudioCallback (&main.sourcePlayer);
+    main.sound().audioDevices.removeAudioCallback (this);
+    main.sound().audioDevices.addAudioCallback (&main.sound().sourcePlayer);
 }
 
 void OutputRecorder::start()
@@ -115,8 +115,9 @@ void OutputRecorder::audioDeviceIOCallbackWithContext (const float* const* input
                                                         float* const* outputs, int numOutputs, int numSamples,
                                                         const juce::AudioIODeviceCallbackContext& context)
 {
-    const bool playingBefore = main.transport.isPlaying();
-    main.sourcePlayer.audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
+    const bool playingBefore = main.sound().transport.isPlaying();
+    main.sound().sourcePlayer.audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples,
+                                                                context);
 
     const juce::ScopedLock sl (lock);
     if (! recording)
@@ -137,17 +138,17 @@ void OutputRecorder::audioDeviceIOCallbackWithContext (const float* const* input
 
 void OutputRecorder::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
-    main.sourcePlayer.audioDeviceAboutToStart (device);
+    main.sound().sourcePlayer.audioDeviceAboutToStart (device);
 }
 
 void OutputRecorder::audioDeviceStopped()
 {
-    main.sourcePlayer.audioDeviceStopped();
+    main.sound().sourcePlayer.audioDeviceStopped();
 }
 
 void OutputRecorder::audioDeviceError (const juce::String& message)
 {
-    main.sourcePlayer.audioDeviceError (message);
+    main.sound().sourcePlayer.audioDeviceError (message);
 }
 
 //==============================================================================

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "MainComponent.h"
 #include "TestAudioFiles.h"
 #include "WaveData.h"
-
-#include <juce_audio_devices/juce_audio_devices.h>
+#include "WindowDriver.h"
 
 #include <atomic>
+#include <juce_audio_devices/juce_audio_devices.h>
 #include <memory>
 #include <vector>
 

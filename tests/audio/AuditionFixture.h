@@ -6,10 +6,10 @@
 #include "JackOutputs.h"
 #include "ScriptedDialogs.h"
 #include "TestAudioFiles.h"
-
-#include <gtest/gtest.h>
+#include "WindowDriver.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 /**
     A main component whose audio runs through the JACK dummy server at 44100 Hz, chosen
@@ -20,23 +20,21 @@ class AuditionFixture : public ::testing::Test
 protected:
     /** Frames the recorder can hold: 5 seconds at the highest rate used. */
     static constexpr int kRecorderCapacity = 5 * 48000;
-    /** The end-of-sound timer's period. */
-    static constexpr int kTimerPeriodMs = 250;
 
     void SetUp() override
     {
         AudioTest::saveJackDeviceState();
         main = std::make_unique<MainComponent>();
-        ASSERT_NE (main->audioDevices.getCurrentAudioDevice(), nullptr)
+        ASSERT_NE (main->sound().audioDevices.getCurrentAudioDevice(), nullptr)
             << "no audio device: the JACK dummy server \"" << AudioTest::server44100()
             << "\" must run (scripts/run-tests.sh starts it)";
-        ASSERT_EQ (main->audioDevices.getCurrentAudioDeviceType(), "JACK");
-        ASSERT_NE (main->currentArticulation, nullptr);
+        ASSERT_EQ (main->sound().audioDevices.getCurrentAudioDeviceType(), "JACK");
+        ASSERT_NE (WindowDriver::shownPanel (*main), nullptr);
         // Until both outputs count as active, the right channel would be recorded as silence.
-        ASSERT_TRUE (AudioTest::waitForActiveOutputs (*main->audioDevices.getCurrentAudioDevice(), 2));
+        ASSERT_TRUE (AudioTest::waitForActiveOutputs (*main->sound().audioDevices.getCurrentAudioDevice(), 2));
         recorder = std::make_unique<AudioTest::OutputRecorder> (*main, kRecorderCapacity);
         // The slider's first, asynchronous notification sets the label and the gain.
-        ASSERT_TRUE (GuiTest::pumpUntil ([this] { return main->gainLabel->getText() == "0dB"; }));
+        ASSERT_TRUE (GuiTest::pumpUntil ([this] { return WindowDriver::label (*main, "gain").getText() == "0dB"; }));
     }
 
     void TearDown() override
@@ -72,28 +70,29 @@ protected:
 
     int poolSample (const juce::String& name, int channels, int frames, const TestAudioFiles::Generator& g)
     {
-        return AudioTest::addToPool (*main->instrumentModel.get(), writeWave (name, channels, frames, g));
+        return AudioTest::addToPool (*main->sound().instrumentModel.get(), writeWave (name, channels, frames, g));
     }
 
     /** What a grid cell does when clicked. */
     void audition (int waveIndex)
     {
-        main->loadCompressedDataIntoTransport (waveIndex);
-        main->restartPlayback();
+        main->sound().loadCompressedDataIntoTransport (waveIndex);
+        WindowDriver::restartPlayback (*main);
     }
 
     /** Pumps until the transport reports the sound's end, checking meanwhile that the button
-        reads "PLAYING" as long as the transport plays; then runs the button's timer for its
-        next tick (whenever a loaded machine would run it) and returns whether the button
-        reads "PLAY" after it. Nothing here depends on how late the ticks come. */
+        reads "PLAYING" as long as the transport plays; then pumps until the window's timer
+        has released the button and returns whether it reads "PLAY", switched off. Nothing
+        here depends on how late the ticks come. */
     bool playEndsAtTheNextTick (int timeoutMs = 20000)
     {
-        EXPECT_EQ (main->getTimerInterval(), kTimerPeriodMs);
+        auto& play = WindowDriver::button (*main, "play");
         bool captionLeftEarly = false;
         const bool ended = GuiTest::pumpUntil (
-            [&] {
-                const bool playing = main->transport.isPlaying();
-                if (playing && main->playButton->getButtonText() != "PLAYING")
+            [&]
+            {
+                const bool playing = main->sound().transport.isPlaying();
+                if (playing && play.getButtonText() != "PLAYING")
                     captionLeftEarly = true;
                 return ! playing;
             },
@@ -101,8 +100,7 @@ protected:
         EXPECT_FALSE (captionLeftEarly) << "the button left \"PLAYING\" while the transport still played";
         if (! ended)
             return false;
-        main->timerCallback();
-        return main->playButton->getButtonText() == "PLAY" && ! main->playButton->getToggleState();
+        return GuiTest::pumpUntil ([&] { return play.getButtonText() == "PLAY" && !play.getToggleState(); }, timeoutMs);
     }
 
     AudioTest::ScopedAudioHome home;

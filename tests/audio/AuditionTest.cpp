@@ -1,5 +1,6 @@
 #include "AuditionFixture.h"
 #include "CCompressedAudioSource.h"
+#include "WindowDriver.h"
 
 namespace
 {
@@ -56,14 +57,15 @@ TEST_F (AuditionFixture, PlaysTheSampleTimesTheGainThenSilenceAndTheButtonReturn
         if (c.fromBrowser)
         {
             expected = readFile (file);
-            main->loadFileIntoTransport (file);
+            main->sound().loadFileIntoTransport (file);
         }
         else
         {
-            const int index = AudioTest::addToPool (*main->instrumentModel.get(), file);
+            const int index = AudioTest::addToPool (*main->sound().instrumentModel.get(), file);
             ASSERT_GE (index, 0);
-            expected = AudioTest::decode (*main->instrumentModel->wavePool.ReplyWaveData ((unsigned long) index));
-            main->loadCompressedDataIntoTransport (index);
+            expected =
+                AudioTest::decode (*main->sound().instrumentModel->wavePool.ReplyWaveData ((unsigned long)index));
+            main->sound().loadCompressedDataIntoTransport (index);
         }
         ASSERT_EQ ((int) expected.size(), c.frames);
         ASSERT_GT (peak (expected.left), 0.2f); // a real signal, not silence compared with silence
@@ -73,17 +75,17 @@ TEST_F (AuditionFixture, PlaysTheSampleTimesTheGainThenSilenceAndTheButtonReturn
             ASSERT_NE (expected.left, expected.right);
         }
 
-        main->volumeSlider->setValue (c.slider, juce::sendNotificationSync);
-        main->currentArticulation->velocityFactor = c.velocityFactor;
+        WindowDriver::volume (*main).setValue (c.slider, juce::sendNotificationSync);
+        WindowDriver::shownPanel (*main)->velocityFactor = c.velocityFactor;
         recorder->start();
-        main->restartPlayback();
-        EXPECT_EQ (main->playButton->getButtonText(), "PLAYING");
+        WindowDriver::restartPlayback (*main);
+        EXPECT_EQ (WindowDriver::button (*main, "play").getButtonText(), "PLAYING");
 
         ASSERT_TRUE (playEndsAtTheNextTick()) << "the button did not return to PLAY at the tick after the end";
         GuiTest::pump (100); // some silence after the end
         recorder->stop();
 
-        EXPECT_EQ (main->currentArticulation->velocityFactor, 1.0f);
+        EXPECT_EQ (WindowDriver::shownPanel (*main)->velocityFactor, 1.0f);
 
         const int onset = AudioTest::firstSoundingFrame (*recorder);
         ASSERT_GE (onset, 0) << "nothing reached the device";
@@ -104,7 +106,7 @@ TEST_F (AuditionFixture, ASecondSoundStopsTheFirstAndStartsFromItsBeginning)
     const int second = poolSample ("second.wav", 2, 8000, twoTones());
     ASSERT_GE (first, 0);
     ASSERT_GE (second, 0);
-    auto& pool = main->instrumentModel->wavePool;
+    auto& pool = main->sound().instrumentModel->wavePool;
     const auto secondFrames = AudioTest::decode (*pool.ReplyWaveData ((unsigned long) second));
 
     recorder->start();
@@ -114,11 +116,11 @@ TEST_F (AuditionFixture, ASecondSoundStopsTheFirstAndStartsFromItsBeginning)
     const int firstSourceFrames = recorder->frames();
     const int firstOnset = AudioTest::firstSoundingFrame (*recorder);
     ASSERT_GT (firstSourceFrames - firstOnset, 2000);
-    auto* firstSource = main->auditionSource.get();
+    auto* firstSource = main->sound().auditionSource.get();
 
     audition (second);
-    EXPECT_NE (main->auditionSource.get(), firstSource);
-    auto* secondSource = dynamic_cast<CCompressedAudioSource*> (main->auditionSource.get());
+    EXPECT_NE (main->sound().auditionSource.get(), firstSource);
+    auto* secondSource = dynamic_cast<CCompressedAudioSource*> (main->sound().auditionSource.get());
     ASSERT_NE (secondSource, nullptr);
     EXPECT_EQ (&secondSource->wave, pool.ReplyWaveData ((unsigned long) second));
 
@@ -161,22 +163,22 @@ TEST_F (AuditionFixture, VolumeLabelShowsDecibelsAndZeroIsSilent)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        main->volumeSlider->setValue (c.value, juce::sendNotificationSync);
-        EXPECT_EQ (main->gainLabel->getText(), c.label);
-        EXPECT_FLOAT_EQ (main->transport.getGain(), (float) c.value);
+        WindowDriver::volume (*main).setValue (c.value, juce::sendNotificationSync);
+        EXPECT_EQ (WindowDriver::label (*main, "gain").getText(), c.label);
+        EXPECT_FLOAT_EQ (main->sound().transport.getGain(), (float)c.value);
     }
 
     {
         // Any change while Alt is held puts the slider back to 1.0.
         GuiTest::ScopedModifiers alt (juce::ModifierKeys::altModifier);
-        main->volumeSlider->setValue (0.3, juce::sendNotificationSync);
+        WindowDriver::volume (*main).setValue (0.3, juce::sendNotificationSync);
     }
-    EXPECT_EQ (main->volumeSlider->getValue(), 1.0);
-    EXPECT_EQ (main->gainLabel->getText(), "0dB");
-    EXPECT_FLOAT_EQ (main->transport.getGain(), 1.0f);
+    EXPECT_EQ (WindowDriver::volume (*main).getValue(), 1.0);
+    EXPECT_EQ (WindowDriver::label (*main, "gain").getText(), "0dB");
+    EXPECT_FLOAT_EQ (main->sound().transport.getGain(), 1.0f);
 
     // At 0 the sound plays through its whole length without a single non-zero frame.
-    main->volumeSlider->setValue (0.0, juce::sendNotificationSync);
+    WindowDriver::volume (*main).setValue (0.0, juce::sendNotificationSync);
     const int index = poolSample ("loud.wav", 2, 8000, twoTones());
     ASSERT_GE (index, 0);
     recorder->start();
@@ -191,26 +193,26 @@ TEST_F (AuditionFixture, VolumeLabelShowsDecibelsAndZeroIsSilent)
 TEST_F (AuditionFixture, AFileThatNoFormatReadsLeavesTheChainWithoutASource)
 {
     const auto good = writeWave ("good.wav", 1, 4000, cosine (440.0, 0.5f));
-    main->loadFileIntoTransport (good);
-    ASSERT_NE (main->auditionSource.get(), nullptr);
-    EXPECT_EQ (main->transport.getTotalLength(), 4000);
+    main->sound().loadFileIntoTransport (good);
+    ASSERT_NE (main->sound().auditionSource.get(), nullptr);
+    EXPECT_EQ (main->sound().transport.getTotalLength(), 4000);
 
     const auto broken = folder.file ("broken.wav");
     ASSERT_TRUE (broken.replaceWithText ("RIFF, but nothing that a reader could take for audio"));
-    main->loadFileIntoTransport (broken);
-    EXPECT_EQ (main->auditionSource.get(), nullptr);
-    EXPECT_EQ (main->transport.getTotalLength(), 0);
+    main->sound().loadFileIntoTransport (broken);
+    EXPECT_EQ (main->sound().auditionSource.get(), nullptr);
+    EXPECT_EQ (main->sound().transport.getTotalLength(), 0);
 
     // "PLAY" then plays nothing, and the timer switches it back at its next tick.
     recorder->start();
-    main->restartPlayback();
-    EXPECT_EQ (main->playButton->getButtonText(), "PLAYING");
+    WindowDriver::restartPlayback (*main);
+    EXPECT_EQ (WindowDriver::button (*main, "play").getButtonText(), "PLAYING");
     // Nothing plays: the transport reports no sound from the start.
-    EXPECT_FALSE (main->transport.isPlaying());
+    EXPECT_FALSE (main->sound().transport.isPlaying());
     ASSERT_TRUE (playEndsAtTheNextTick());
     GuiTest::pump (50);
     recorder->stop();
-    EXPECT_FALSE (main->playButton->getToggleState());
+    EXPECT_FALSE (WindowDriver::button (*main, "play").getToggleState());
     EXPECT_EQ (AudioTest::firstSoundingFrame (*recorder), -1);
 }
 
@@ -220,23 +222,23 @@ TEST_F (AuditionFixture, PressingPlayingStopsTheSoundAndRestoresTheSliderGain)
     constexpr int kFrames = 4 * 44100;
     const int index = poolSample ("long.wav", 1, kFrames, cosine (440.0, 0.5f));
     ASSERT_GE (index, 0);
-    main->volumeSlider->setValue (0.8, juce::sendNotificationSync);
-    main->currentArticulation->velocityFactor = 0.5f;
+    WindowDriver::volume (*main).setValue (0.8, juce::sendNotificationSync);
+    WindowDriver::shownPanel (*main)->velocityFactor = 0.5f;
 
     recorder->start();
     audition (index);
-    EXPECT_FLOAT_EQ (main->transport.getGain(), 0.4f);
+    EXPECT_FLOAT_EQ (main->sound().transport.getGain(), 0.4f);
     ASSERT_TRUE (GuiTest::pumpUntil ([&] { return AudioTest::firstSoundingFrame (*recorder) >= 0; }));
     const int onset = AudioTest::firstSoundingFrame (*recorder);
     // A tenth of the sound, as the device reports it, then the button.
     ASSERT_TRUE (GuiTest::pumpUntil ([&] { return recorder->frames() >= onset + 4410; }));
 
-    main->playButton->triggerClick(); // the user presses "PLAYING"
-    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return ! main->playButton->getToggleState(); }));
-    EXPECT_EQ (main->playButton->getButtonText(), "PLAY");
-    EXPECT_FALSE (main->transport.isPlaying());
-    EXPECT_FLOAT_EQ (main->transport.getGain(), 0.8f);
-    EXPECT_EQ (main->currentArticulation->velocityFactor, 1.0f);
+    WindowDriver::button (*main, "play").triggerClick(); // the user presses "PLAYING"
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return !WindowDriver::button (*main, "play").getToggleState(); }));
+    EXPECT_EQ (WindowDriver::button (*main, "play").getButtonText(), "PLAY");
+    EXPECT_FALSE (main->sound().transport.isPlaying());
+    EXPECT_FLOAT_EQ (main->sound().transport.getGain(), 0.8f);
+    EXPECT_EQ (WindowDriver::shownPanel (*main)->velocityFactor, 1.0f);
 
     // Silence from the stop on, long before the sample's second would be over.
     const int stoppedAt = recorder->frames();

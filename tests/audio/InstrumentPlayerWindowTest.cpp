@@ -4,7 +4,7 @@
 #include "ArtListBox.h"
 #include "AuditionFixture.h"
 #include "Instrument.h"
-#include "MainComponent.h"
+#include "WindowDriver.h"
 
 namespace
 {
@@ -21,26 +21,27 @@ TEST_F (AuditionFixture, TheKeyboardPlaysTheCurrentArticulationScaledByTheSlider
 {
     // The keyboard shows only in the room a taller window gains.
     main->setSize (800, 627);
-    EXPECT_FALSE (main->keyboard.isVisible());
+    EXPECT_FALSE (WindowDriver::child<juce::MidiKeyboardComponent> (*main, "keyboard").isVisible());
     main->setSize (800, 720);
-    EXPECT_TRUE (main->keyboard.isVisible());
-    EXPECT_LE (main->articulationStack->viewports[0]->getBottom(), main->keyboard.getY());
+    EXPECT_TRUE (WindowDriver::child<juce::MidiKeyboardComponent> (*main, "keyboard").isVisible());
+    EXPECT_LE (main->articulationPanels().stack().viewports[0]->getBottom(),
+               WindowDriver::child<juce::MidiKeyboardComponent> (*main, "keyboard").getY());
 
     // A loud cell in the top layer (velocities 93 and up) of the first articulation.
     const int loud = poolSample ("loud.wav", 1, 44100, cosine (220.0, 0.5f));
-    auto& panel = *main->currentArticulation;
+    auto& panel = *WindowDriver::shownPanel (*main);
     panel.fillCell (0, 0, {}, loud);
     panel.cellsEdited();
-    main->volumeSlider->setValue (0.5, juce::sendNotificationSync);
+    WindowDriver::volume (*main).setValue (0.5, juce::sendNotificationSync);
     GuiTest::pump (50);
 
     recorder->start();
-    const auto notesBefore = main->player.notesStarted();
-    main->player.getKeyboardState().noteOn (1, 60, 1.0f); // velocity 127
-    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return main->player.notesStarted() > notesBefore; }));
+    const auto notesBefore = main->sound().player.notesStarted();
+    main->sound().player.getKeyboardState().noteOn (1, 60, 1.0f); // velocity 127
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return main->sound().player.notesStarted() > notesBefore; }));
     const int start = recorder->frames();
     ASSERT_TRUE (GuiTest::pumpUntil ([&] { return recorder->frames() > start + 8192; }));
-    main->player.getKeyboardState().noteOff (1, 60, 0.0f);
+    main->sound().player.getKeyboardState().noteOff (1, 60, 0.0f);
     recorder->stop();
 
     // At the top of the top layer the volume law gives the layer's full volume (1 for the top
@@ -52,25 +53,25 @@ TEST_F (AuditionFixture, TheKeyboardPlaysTheCurrentArticulationScaledByTheSlider
 TEST_F (AuditionFixture, ThePlayerFollowsTheSelectedArticulation)
 {
     const int sample = poolSample ("hit.wav", 1, 22050, cosine (330.0, 0.5f));
-    main->currentArticulation->fillCell (0, 0, {}, sample);
-    main->currentArticulation->cellsEdited();
-    main->buttonClicked (main->newArticulationButton.get()); // an empty articulation, now selected
+    WindowDriver::shownPanel (*main)->fillCell (0, 0, {}, sample);
+    WindowDriver::shownPanel (*main)->cellsEdited();
+    WindowDriver::invoke (*main, CommandIds::addArticulation); // an empty articulation, now selected
     GuiTest::pump (50);
 
     recorder->start();
-    const auto notesBefore = main->player.notesStarted();
-    main->player.getKeyboardState().noteOn (1, 60, 1.0f);
+    const auto notesBefore = main->sound().player.notesStarted();
+    main->sound().player.getKeyboardState().noteOn (1, 60, 1.0f);
     const int start = recorder->frames();
     ASSERT_TRUE (GuiTest::pumpUntil ([&] { return recorder->frames() > start + 8192; }));
-    main->player.getKeyboardState().noteOff (1, 60, 0.0f);
-    EXPECT_EQ (main->player.notesStarted(), notesBefore) << "an articulation without samples plays nothing";
+    main->sound().player.getKeyboardState().noteOff (1, 60, 0.0f);
+    EXPECT_EQ (main->sound().player.notesStarted(), notesBefore) << "an articulation without samples plays nothing";
     EXPECT_EQ (peakOf (*recorder, 0, recorder->frames()), 0.0f);
 
     // Back to the first articulation: the same key sounds.
-    main->articulationList->selectRow (0);
+    WindowDriver::articulationList (*main).selectRow (0);
     GuiTest::pump (50);
-    main->player.getKeyboardState().noteOn (1, 60, 1.0f);
-    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return main->player.notesStarted() > notesBefore; }));
-    main->player.getKeyboardState().noteOff (1, 60, 0.0f);
+    main->sound().player.getKeyboardState().noteOn (1, 60, 1.0f);
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return main->sound().player.notesStarted() > notesBefore; }));
+    main->sound().player.getKeyboardState().noteOff (1, 60, 0.0f);
     recorder->stop();
 }

@@ -7,9 +7,9 @@
 #include "Instrument.h"
 #include "ScriptedDialogs.h"
 #include "TestAudioFiles.h"
+#include "WindowDriver.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 
 namespace
@@ -35,7 +35,7 @@ TEST (PlayerWindowSafety, TheUserEditsDeletesAndChangesTheRateWhileNotesPlay)
     }
 
     MainComponent main;
-    ASSERT_NE (main.audioDevices.getCurrentAudioDevice(), nullptr)
+    ASSERT_NE (main.sound().audioDevices.getCurrentAudioDevice(), nullptr)
         << "the JACK dummy server \"" << AudioTest::server44100() << "\" must run";
 
     // A MIDI input playing all along, stamped as a device stamps its messages.
@@ -45,9 +45,10 @@ TEST (PlayerWindowSafety, TheUserEditsDeletesAndChangesTheRateWhileNotesPlay)
         for (int note = 0; playing.load(); note = (note + 5) % 128)
         {
             const double now = juce::Time::getMillisecondCounterHiRes() * 0.001;
-            main.midiCollector.addMessageToQueue (
+            main.sound().midiCollector.addMessageToQueue (
                 juce::MidiMessage::noteOn (1, note, (juce::uint8) (1 + random.nextInt (127))).withTimeStamp (now));
-            main.midiCollector.addMessageToQueue (juce::MidiMessage::noteOff (1, (note + 60) % 128).withTimeStamp (now));
+            main.sound().midiCollector.addMessageToQueue (
+                juce::MidiMessage::noteOff (1, (note + 60) % 128).withTimeStamp (now));
             juce::Thread::sleep (2);
         }
     });
@@ -56,25 +57,25 @@ TEST (PlayerWindowSafety, TheUserEditsDeletesAndChangesTheRateWhileNotesPlay)
     for (int round = 0; round < kRounds; ++round)
     {
         SCOPED_TRACE ("round " + juce::String (round));
-        if (main.currentArticulation == nullptr)
+        if (WindowDriver::shownPanel (main) == nullptr)
         {
-            main.newArticulationButton->triggerClick();
+            WindowDriver::button (main, "newArticulation").triggerClick();
             GuiTest::pump (5);
         }
-        ASSERT_NE (main.currentArticulation, nullptr);
-        auto& panel = *main.currentArticulation;
+        ASSERT_NE (WindowDriver::shownPanel (main), nullptr);
+        auto& panel = *WindowDriver::shownPanel (main);
 
         // Cells filled one by one, as drops do; the player takes each new grid after the edits.
         for (int i = 0; i < 3; ++i)
         {
-            const int index = AudioTest::addToPool (*main.instrumentModel, files[i]);
+            const int index = AudioTest::addToPool (*main.sound().instrumentModel, files[i]);
             ASSERT_GE (index, 0);
             panel.fillCell (i, 0, {}, index);
             panel.cellsEdited();
             GuiTest::pump (5);
         }
-        const auto started = main.player.notesStarted();
-        ASSERT_TRUE (GuiTest::pumpUntil ([&] { return main.player.notesStarted() > started + 4; }))
+        const auto started = main.sound().player.notesStarted();
+        ASSERT_TRUE (GuiTest::pumpUntil ([&] { return main.sound().player.notesStarted() > started + 4; }))
             << "the MIDI notes did not play the edited articulation";
 
         switch (round % 3)
@@ -86,19 +87,22 @@ TEST (PlayerWindowSafety, TheUserEditsDeletesAndChangesTheRateWhileNotesPlay)
 
             case 1: // another device rate converts every sample the voices read
                 at48000 = ! at48000;
-                dialogs.onDialog = [&] (juce::Component&) {
+                dialogs.onDialog = [&] (juce::Component&)
+                {
                     ASSERT_TRUE (AudioTest::reopenJackDeviceOn (
-                        main.audioDevices, at48000 ? AudioTest::server48000() : AudioTest::server44100()));
+                        main.sound().audioDevices, at48000 ? AudioTest::server48000() : AudioTest::server44100()));
                 };
-                main.audioSetupButton->triggerClick();
+                WindowDriver::button (main, "audioSetup").triggerClick();
                 // The window hears of the new device by a change message.
-                EXPECT_TRUE (GuiTest::pumpUntil ([&] {
-                    return main.instrumentModel->wavePool.ReplyWaveData (0)->sampleRate == (at48000 ? 48000u : 44100u);
-                }));
+                EXPECT_TRUE (GuiTest::pumpUntil (
+                    [&] {
+                        return main.sound().instrumentModel->wavePool.ReplyWaveData (0)->sampleRate ==
+                               (at48000 ? 48000u : 44100u);
+                    }));
                 break;
 
             default: // "DEL" on the articulation being played
-                main.deleteArticulationButton->triggerClick();
+                WindowDriver::button (main, "deleteArticulation").triggerClick();
                 break;
         }
         GuiTest::pump (20);
@@ -106,5 +110,5 @@ TEST (PlayerWindowSafety, TheUserEditsDeletesAndChangesTheRateWhileNotesPlay)
 
     playing.store (false);
     midiInput.join();
-    EXPECT_GT (main.player.notesStarted(), 0);
+    EXPECT_GT (main.sound().player.notesStarted(), 0);
 }

@@ -5,9 +5,9 @@
 #include "FileBrowser.h"
 #include "GuiTestHelpers.h"
 #include "Instrument.h"
-#include "MainComponent.h"
 #include "ScriptedDialogs.h"
 #include "TestAudioFiles.h"
+#include "WindowDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ struct Editor
     TempFolder folder;
     std::unique_ptr<MainComponent> main = std::make_unique<MainComponent>();
 
-    Instrument& stack() { return *main->articulationStack.get(); }
+    Instrument& stack() { return main->articulationPanels().stack(); }
     Articulation& panel (int i) { return *stack().panels[i]; }
     int panels() { return stack().panels.size(); }
     int asked() { return dialogs.count ("savechanges"); }
@@ -41,28 +41,28 @@ struct Editor
         juce::StringArray quoted;
         for (const auto& name : names)
             quoted.add (tone (name).getFullPathName().quoted());
-        auto& p = *main->currentArticulation;
+        auto& p = *WindowDriver::shownPanel (*main);
         auto* cell = p.rows[slot / p.numColumns]->cells[slot % p.numColumns];
-        cell->itemDropped ({ quoted.joinIntoString (" "), main->fileBrowser.get(), { 5, 5 } });
+        cell->itemDropped ({quoted.joinIntoString (" "), &WindowDriver::files (*main), {5, 5}});
     }
 
     int wave (int slot)
     {
-        auto& p = *main->currentArticulation;
+        auto& p = *WindowDriver::shownPanel (*main);
         return p.rows[slot / p.numColumns]->cells[slot % p.numColumns]->waveIndex;
     }
 
     bool press (int key, juce::ModifierKeys mods = {})
     {
-        return main->keyPressed (juce::KeyPress (key, mods, 0));
+        return WindowDriver::press (*main, juce::KeyPress (key, mods, 0));
     }
 
     /** The list's selection, the panel in front and the current articulation name one panel. */
     void expectInStep (int row)
     {
-        EXPECT_EQ (main->articulationList->getSelectedRow(), row);
+        EXPECT_EQ (WindowDriver::articulationList (*main).getSelectedRow(), row);
         ASSERT_TRUE (juce::isPositiveAndBelow (row, panels()));
-        EXPECT_EQ (main->currentArticulation, &panel (row));
+        EXPECT_EQ (WindowDriver::shownPanel (*main), &panel (row));
         auto* front = stack().viewports[row];
         EXPECT_TRUE (front->isVisible());
         for (int i = 0; i < panels(); ++i)
@@ -82,23 +82,26 @@ TEST (EditGuard, ActionsThatReplaceTheInstrumentAskAboutUnsavedChanges)
         std::function<bool (Editor&)> replaced; // did the action replace the instrument?
     };
     const Action actions[] = {
-        { "New Instrument", [] (Editor& e, const juce::File&) { e.main->buttonClicked (e.main->newInstrumentButton.get()); },
-          [] (Editor& e) { return e.panels() == 1 && e.wave (0) == -1; } },
-        { "Open Instrument",
-          [] (Editor& e, const juce::File& kci) {
-              e.dialogs.files.push_back (kci);
-              e.main->buttonClicked (e.main->openInstrumentButton.get());
-          },
-          [] (Editor& e) { return e.panels() == 1 && e.panel (0).articulationName == "On disk"; } },
-        { "double-click on a .kci",
-          [] (Editor& e, const juce::File& kci) {
-              // What the browser announces after a double-click on the file's row.
-              e.main->fileBrowser->doubleClickedFile = std::make_unique<juce::File> (kci);
-              e.main->fileBrowser->selectedFile.reset();
-              e.main->changeListenerCallback (e.main->fileBrowser.get());
-              GuiTest::pump (30);
-          },
-          [] (Editor& e) { return e.panels() == 1 && e.panel (0).articulationName == "On disk"; } },
+        {"New Instrument",
+         [] (Editor& e, const juce::File&) { WindowDriver::invoke (*e.main, CommandIds::newInstrument); },
+         [] (Editor& e) { return e.panels() == 1 && e.wave (0) == -1; }},
+        {"Open Instrument",
+         [] (Editor& e, const juce::File& kci)
+         {
+             e.dialogs.files.push_back (kci);
+             WindowDriver::invoke (*e.main, CommandIds::openInstrument);
+         },
+         [] (Editor& e) { return e.panels() == 1 && e.panel (0).articulationName == "On disk"; }},
+        {"double-click on a .kci",
+         [] (Editor& e, const juce::File& kci)
+         {
+             // What the browser announces after a double-click on the file's row.
+             WindowDriver::files (*e.main).doubleClickedFile = std::make_unique<juce::File> (kci);
+             WindowDriver::files (*e.main).selectedFile.reset();
+             WindowDriver::files (*e.main).sendSynchronousChangeMessage();
+             GuiTest::pump (30);
+         },
+         [] (Editor& e) { return e.panels() == 1 && e.panel (0).articulationName == "On disk"; }},
     };
 
     for (const auto& action : actions)
@@ -120,7 +123,7 @@ TEST (EditGuard, ActionsThatReplaceTheInstrumentAskAboutUnsavedChanges)
             editor.dialogs.files.push_back (kci);
             action.run (editor, kci);
             EXPECT_EQ (editor.asked(), 0);
-            editor.main->buttonClicked (editor.main->newInstrumentButton.get());
+            WindowDriver::invoke (*editor.main, CommandIds::newInstrument);
 
             editor.drop (0, { "kick.wav" });
             ASSERT_NE (editor.wave (0), -1);
@@ -154,13 +157,13 @@ TEST (EditGuard, ASaveThatIsCancelledOrFailsAbortsTheAction)
     editor.drop (0, { "kick.wav" });
     // Save chosen, then the save chooser cancelled: the instrument stays.
     editor.dialogs.saveChoices.push_back (SaveChoice::save);
-    editor.main->buttonClicked (editor.main->newInstrumentButton.get());
+    WindowDriver::invoke (*editor.main, CommandIds::newInstrument);
     EXPECT_NE (editor.wave (0), -1);
 
     // Save chosen into a folder that does not exist: the failure is told, the instrument stays.
     editor.dialogs.saveChoices.push_back (SaveChoice::save);
     editor.dialogs.files.push_back (editor.folder.file ("missing/folder/x.kci"));
-    editor.main->buttonClicked (editor.main->newInstrumentButton.get());
+    WindowDriver::invoke (*editor.main, CommandIds::newInstrument);
     EXPECT_NE (editor.wave (0), -1);
     EXPECT_EQ (editor.dialogs.count ("message"), 1);
 
@@ -179,50 +182,81 @@ TEST (EditGuard, EveryKindOfEditIsUndoneAndRedoneAsOneStep)
     };
     const auto nothing = [] (Editor&) {};
     const Edit edits[] = {
-        { "a drop of three files", [] (Editor& e) { e.panel (0).resizeGrid (2, 3); },
-          [] (Editor& e) { e.drop (1, { "a.wav", "b.wav", "c.wav" }); } },
-        { "a cell swap", [] (Editor& e) { e.panel (0).resizeGrid (1, 2); e.drop (0, { "a.wav" }); },
-          [] (Editor& e) {
-              auto* source = e.panel (0).rows[0]->cells[0];
-              e.panel (0).rows[0]->cells[1]->itemDropped ({ {}, source, { 5, 5 } });
-          } },
-        { "Alt-click emptying", [] (Editor& e) { e.drop (0, { "a.wav" }); },
-          [] (Editor& e) {
-              e.dialogs.answers.push_back (true);
-              GuiTest::click (*e.panel (0).rows[0]->cells[0], { 20.0f, 20.0f }, juce::ModifierKeys::altModifier);
-          } },
-        { "ROWS", nothing, [] (Editor& e) { e.panel (0).rowsBox->setValue (6.0f, true); GuiTest::pump (30); } },
-        { "COLUMNS", nothing, [] (Editor& e) { e.panel (0).columnsBox->setValue (3.0f, true); GuiTest::pump (30); } },
-        { "a velocity box", nothing,
-          [] (Editor& e) { e.panel (0).velocityBoxes[1]->setValue (50.0f, true); GuiTest::pump (30); } },
-        { "Auto", [] (Editor& e) { e.panel (0).velocityBoxes[1]->setValue (50.0f, false); },
-          [] (Editor& e) { e.panel (0).buttonClicked (e.panel (0).autoButton.get()); } },
-        { "Insert Row", nothing, [] (Editor& e) { e.panel (0).insertRow (1); e.panel (0).refreshGrid(); } },
-        { "Delete Row", nothing, [] (Editor& e) { e.panel (0).deleteRow (1); } },
-        { "a preset choice", nothing,
-          [] (Editor& e) {
-              auto& combo = *e.panel (0).presetCombo.get();
-              ASSERT_GT (combo.getNumItems(), 1);
-              combo.setSelectedItemIndex (combo.getNumItems() - 1, juce::sendNotificationSync);
-          } },
-        { "NEW", nothing, [] (Editor& e) { e.main->buttonClicked (e.main->newArticulationButton.get()); } },
-        { "DEL",
-          [] (Editor& e) {
-              e.main->buttonClicked (e.main->newArticulationButton.get());
-              e.main->articulationList->selectRow (0);
-              e.drop (0, { "a.wav" });
-          },
-          [] (Editor& e) { e.main->buttonClicked (e.main->deleteArticulationButton.get()); } },
-        { "moving an articulation", [] (Editor& e) { e.main->buttonClicked (e.main->newArticulationButton.get()); },
-          [] (Editor& e) { e.main->buttonClicked (e.main->moveUpButton.get()); } },
-        { "a rename", nothing,
-          [] (Editor& e) {
-              auto& list = *e.main->articulationList.get();
-              auto* component = list.getComponentAt (list.getRowPosition (0, true).getCentre());
-              ASSERT_NE (component, &list);
-              GuiTest::doubleClick (*component, { 20.0f, 5.0f });
-              e.main->articulationList->renameLabel->setText ("Snares", juce::sendNotificationSync);
-          } },
+        {"a drop of three files", [] (Editor& e) { e.panel (0).resizeGrid (2, 3); },
+         [] (Editor& e) {
+             e.drop (1, {"a.wav", "b.wav", "c.wav"});
+         }},
+        {"a cell swap",
+         [] (Editor& e)
+         {
+             e.panel (0).resizeGrid (1, 2);
+             e.drop (0, {"a.wav"});
+         },
+         [] (Editor& e)
+         {
+             auto* source = e.panel (0).rows[0]->cells[0];
+             e.panel (0).rows[0]->cells[1]->itemDropped ({{}, source, {5, 5}});
+         }},
+        {"Alt-click emptying", [] (Editor& e) { e.drop (0, {"a.wav"}); },
+         [] (Editor& e)
+         {
+             e.dialogs.answers.push_back (true);
+             GuiTest::click (*e.panel (0).rows[0]->cells[0], {20.0f, 20.0f}, juce::ModifierKeys::altModifier);
+         }},
+        {"ROWS", nothing,
+         [] (Editor& e)
+         {
+             e.panel (0).rowsBox->setValue (6.0f, true);
+             GuiTest::pump (30);
+         }},
+        {"COLUMNS", nothing,
+         [] (Editor& e)
+         {
+             e.panel (0).columnsBox->setValue (3.0f, true);
+             GuiTest::pump (30);
+         }},
+        {"a velocity box", nothing,
+         [] (Editor& e)
+         {
+             e.panel (0).velocityBoxes[1]->setValue (50.0f, true);
+             GuiTest::pump (30);
+         }},
+        {"Auto", [] (Editor& e) { e.panel (0).velocityBoxes[1]->setValue (50.0f, false); },
+         [] (Editor& e) { e.panel (0).buttonClicked (e.panel (0).autoButton.get()); }},
+        {"Insert Row", nothing,
+         [] (Editor& e)
+         {
+             e.panel (0).insertRow (1);
+             e.panel (0).refreshGrid();
+         }},
+        {"Delete Row", nothing, [] (Editor& e) { e.panel (0).deleteRow (1); }},
+        {"a preset choice", nothing,
+         [] (Editor& e)
+         {
+             auto& combo = *e.panel (0).presetCombo.get();
+             ASSERT_GT (combo.getNumItems(), 1);
+             combo.setSelectedItemIndex (combo.getNumItems() - 1, juce::sendNotificationSync);
+         }},
+        {"NEW", nothing, [] (Editor& e) { WindowDriver::invoke (*e.main, CommandIds::addArticulation); }},
+        {"DEL",
+         [] (Editor& e)
+         {
+             WindowDriver::invoke (*e.main, CommandIds::addArticulation);
+             WindowDriver::articulationList (*e.main).selectRow (0);
+             e.drop (0, {"a.wav"});
+         },
+         [] (Editor& e) { WindowDriver::invoke (*e.main, CommandIds::deleteArticulation); }},
+        {"moving an articulation", [] (Editor& e) { WindowDriver::invoke (*e.main, CommandIds::addArticulation); },
+         [] (Editor& e) { WindowDriver::invoke (*e.main, CommandIds::moveArticulationUp); }},
+        {"a rename", nothing,
+         [] (Editor& e)
+         {
+             auto& list = WindowDriver::articulationList (*e.main);
+             auto* component = list.getComponentAt (list.getRowPosition (0, true).getCentre());
+             ASSERT_NE (component, &list);
+             GuiTest::doubleClick (*component, {20.0f, 5.0f});
+             WindowDriver::articulationList (*e.main).renameLabel->setText ("Snares", juce::sendNotificationSync);
+         }},
     };
 
     for (const auto& edit : edits)
@@ -231,52 +265,54 @@ TEST (EditGuard, EveryKindOfEditIsUndoneAndRedoneAsOneStep)
         Editor editor;
         edit.setUp (editor);
         GuiTest::pump (30);
-        editor.main->history.reset();
-        const auto before = editor.main->history.capture();
+        editor.main->editHistory().reset();
+        const auto before = editor.main->editHistory().capture();
         edit.make (editor);
-        const auto after = editor.main->history.capture();
+        const auto after = editor.main->editHistory().capture();
         ASSERT_TRUE (before.panels != after.panels) << "the edit changed nothing";
-        EXPECT_TRUE (editor.main->history.hasUnsavedChanges());
+        EXPECT_TRUE (editor.main->editHistory().hasUnsavedChanges());
 
         // Ctrl+Z takes the whole edit back in one step; Ctrl+Shift+Z and Ctrl+Y redo it.
         editor.press ('z', command);
-        EXPECT_TRUE (editor.main->history.capture().panels == before.panels);
-        EXPECT_FALSE (editor.main->history.hasUnsavedChanges());
+        EXPECT_TRUE (editor.main->editHistory().capture().panels == before.panels);
+        EXPECT_FALSE (editor.main->editHistory().hasUnsavedChanges());
         editor.press ('z', command | juce::ModifierKeys::shiftModifier);
-        EXPECT_TRUE (editor.main->history.capture().panels == after.panels);
+        EXPECT_TRUE (editor.main->editHistory().capture().panels == after.panels);
         editor.press ('z', command);
-        EXPECT_TRUE (editor.main->history.capture().panels == before.panels);
+        EXPECT_TRUE (editor.main->editHistory().capture().panels == before.panels);
         editor.press ('y', command);
-        EXPECT_TRUE (editor.main->history.capture().panels == after.panels);
-        EXPECT_FALSE (editor.main->history.canRedo());
-        EXPECT_EQ (editor.main->currentArticulation, editor.stack().panels[editor.main->articulationList->getSelectedRow()]);
+        EXPECT_TRUE (editor.main->editHistory().capture().panels == after.panels);
+        EXPECT_FALSE (editor.main->editHistory().canRedo());
+        EXPECT_EQ (WindowDriver::shownPanel (*editor.main),
+                   editor.stack().panels[WindowDriver::articulationList (*editor.main).getSelectedRow()]);
     }
 }
 
 TEST (EditGuard, UndoingADelBringsTheArticulationBackWithItsCells)
 {
     Editor editor;
-    editor.main->buttonClicked (editor.main->newArticulationButton.get());
-    editor.main->buttonClicked (editor.main->newArticulationButton.get());
-    editor.main->articulationList->selectRow (1);
+    WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
+    WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
+    WindowDriver::articulationList (*editor.main).selectRow (1);
     GuiTest::pump (20);
     editor.panel (1).articulationName = "Snares";
     editor.drop (0, { "snare.wav" });
     const int snare = editor.wave (0);
     ASSERT_NE (snare, -1);
-    editor.main->history.reset();
+    editor.main->editHistory().reset();
 
-    editor.main->buttonClicked (editor.main->deleteArticulationButton.get());
+    WindowDriver::invoke (*editor.main, CommandIds::deleteArticulation);
     ASSERT_EQ (editor.panels(), 2);
-    EXPECT_TRUE (editor.main->history.hasUnsavedChanges());
+    EXPECT_TRUE (editor.main->editHistory().hasUnsavedChanges());
 
-    ASSERT_TRUE (editor.main->undoEdit());
+    ASSERT_TRUE (editor.main->editHistory().canUndo());
+    WindowDriver::invoke (*editor.main, CommandIds::undo);
     ASSERT_EQ (editor.panels(), 3);
     EXPECT_EQ (editor.panel (1).articulationName, "Snares");
     EXPECT_EQ (editor.panel (1).rows[0]->cells[0]->waveIndex, snare);
     EXPECT_TRUE (editor.panel (1).rows[0]->cells[0]->displayText.startsWith ("snare (Ampl:"));
     editor.expectInStep (1);
-    EXPECT_FALSE (editor.main->history.hasUnsavedChanges()) << "back where it was saved";
+    EXPECT_FALSE (editor.main->editHistory().hasUnsavedChanges()) << "back where it was saved";
 }
 
 TEST (EditGuard, DelUpAndDownKeepListPanelAndCurrentInStep)
@@ -288,28 +324,28 @@ TEST (EditGuard, DelUpAndDownKeepListPanelAndCurrentInStep)
         {
             SCOPED_TRACE (command);
             Editor editor;
-            editor.main->buttonClicked (editor.main->newArticulationButton.get());
-            editor.main->buttonClicked (editor.main->newArticulationButton.get());
+            WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
+            WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
             // The user clicks another row first, then the one to act on.
-            editor.main->articulationList->selectRow ((position + 1) % 3);
+            WindowDriver::articulationList (*editor.main).selectRow ((position + 1) % 3);
             GuiTest::pump (20);
-            editor.main->articulationList->selectRow (position);
+            WindowDriver::articulationList (*editor.main).selectRow (position);
             GuiTest::pump (20);
 
             int expected = position;
             if (command == std::string ("DEL"))
             {
-                editor.main->buttonClicked (editor.main->deleteArticulationButton.get());
+                WindowDriver::invoke (*editor.main, CommandIds::deleteArticulation);
                 expected = juce::jmin (position, 1);
             }
             else if (command == std::string ("up"))
             {
-                editor.main->buttonClicked (editor.main->moveUpButton.get());
+                WindowDriver::invoke (*editor.main, CommandIds::moveArticulationUp);
                 expected = juce::jmax (0, position - 1);
             }
             else
             {
-                editor.main->buttonClicked (editor.main->moveDownButton.get());
+                WindowDriver::invoke (*editor.main, CommandIds::moveArticulationDown);
                 expected = juce::jmin (2, position + 1);
             }
             editor.expectInStep (expected);
@@ -334,32 +370,32 @@ TEST (EditGuard, Shortcuts)
     EXPECT_NE (editor.wave (0), -1);
 
     // Space starts and stops the audition.
-    const bool playing = editor.main->playButton->getToggleState();
+    const bool playing = WindowDriver::button (*editor.main, "play").getToggleState();
     editor.press (juce::KeyPress::spaceKey);
-    EXPECT_NE (editor.main->playButton->getToggleState(), playing);
+    EXPECT_NE (WindowDriver::button (*editor.main, "play").getToggleState(), playing);
     editor.press (juce::KeyPress::spaceKey);
-    EXPECT_EQ (editor.main->playButton->getToggleState(), playing);
+    EXPECT_EQ (WindowDriver::button (*editor.main, "play").getToggleState(), playing);
 
     // Ctrl+S saves through the chooser; Ctrl+O opens through it.
     const auto file = editor.folder.file ("keys.kci");
     editor.dialogs.files.push_back (file);
     editor.press ('s', command);
     ASSERT_TRUE (file.existsAsFile());
-    EXPECT_FALSE (editor.main->history.hasUnsavedChanges());
-    editor.main->buttonClicked (editor.main->newArticulationButton.get());
+    EXPECT_FALSE (editor.main->editHistory().hasUnsavedChanges());
+    WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
     editor.dialogs.saveChoices.push_back (SaveChoice::discard);
     editor.dialogs.files.push_back (file);
     editor.press ('o', command);
     EXPECT_EQ (editor.panels(), 1);
 
     // Delete in the list asks before deleting the articulation.
-    editor.main->buttonClicked (editor.main->newArticulationButton.get());
-    editor.main->articulationList->selectRow (0);
+    WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
+    WindowDriver::articulationList (*editor.main).selectRow (0);
     editor.dialogs.answers.push_back (false);
-    editor.main->articulationList->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+    WindowDriver::articulationList (*editor.main).keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
     EXPECT_EQ (editor.panels(), 2);
     editor.dialogs.answers.push_back (true);
-    editor.main->articulationList->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+    WindowDriver::articulationList (*editor.main).keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
     EXPECT_EQ (editor.panels(), 1);
     EXPECT_EQ (editor.dialogs.count ("okcancel"), 2);
 }
@@ -375,7 +411,7 @@ TEST (EditGuard, AnAppendedKciThatExistsIsReplacedOnlyWhenConfirmed)
         SCOPED_TRACE (replace ? "replace" : "keep");
         editor.dialogs.files.push_back (editor.folder.file ("trial2"));
         editor.dialogs.answers.push_back (replace);
-        editor.main->buttonClicked (editor.main->saveInstrumentButton.get());
+        WindowDriver::invoke (*editor.main, CommandIds::saveInstrument);
         const auto question = std::find_if (editor.dialogs.calls.rbegin(), editor.dialogs.calls.rend(),
                                             [] (const auto& call) { return call.kind == "okcancel"; });
         ASSERT_NE (question, editor.dialogs.calls.rend());
@@ -388,12 +424,12 @@ TEST (EditGuard, AltClickOnTheVolumeSliderResetsItToZeroDecibels)
 {
     Editor editor;
     editor.main->setBounds (0, 0, 800, 627);
-    auto& slider = *editor.main->volumeSlider.get();
+    auto& slider = WindowDriver::volume (*editor.main);
     slider.setValue (0.25, juce::sendNotificationSync);
     GuiTest::ScopedModifiers alt (juce::ModifierKeys::altModifier);
     GuiTest::click (slider, { 10.0f, (float) slider.getHeight() / 2.0f }, juce::ModifierKeys::altModifier);
     EXPECT_DOUBLE_EQ (slider.getValue(), 1.0);
-    EXPECT_EQ (editor.main->gainLabel->getText(), "0dB");
+    EXPECT_EQ (WindowDriver::label (*editor.main, "gain").getText(), "0dB");
 }
 
 TEST (EditGuard, CancelledLongOpenAndSaveLeaveEverythingAsItWas)
@@ -412,7 +448,7 @@ TEST (EditGuard, CancelledLongOpenAndSaveLeaveEverythingAsItWas)
     editor.dialogs.saveChoices.push_back (SaveChoice::discard);
     editor.dialogs.files.push_back (file);
     editor.dialogs.cancelLongTask = true;
-    editor.main->buttonClicked (editor.main->openInstrumentButton.get());
+    WindowDriver::invoke (*editor.main, CommandIds::openInstrument);
     EXPECT_EQ (editor.dialogs.count ("task"), 1);
     EXPECT_EQ (editor.panels(), 1);
     EXPECT_NE (editor.wave (0), -1);
@@ -421,22 +457,22 @@ TEST (EditGuard, CancelledLongOpenAndSaveLeaveEverythingAsItWas)
     // Save over it, cancelled: the old file stays.
     editor.dialogs.files.push_back (file);
     editor.dialogs.cancelLongTask = true;
-    editor.main->buttonClicked (editor.main->saveInstrumentButton.get());
+    WindowDriver::invoke (*editor.main, CommandIds::saveInstrument);
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_EQ (editor.dialogs.count ("message"), 0);
-    EXPECT_TRUE (editor.main->history.hasUnsavedChanges());
+    EXPECT_TRUE (editor.main->editHistory().hasUnsavedChanges());
 }
 
 TEST (EditGuard, FailedOpenAndSaveSayWhy)
 {
     Editor editor;
     editor.dialogs.files.push_back (editor.folder.file ("missing.kci"));
-    editor.main->buttonClicked (editor.main->openInstrumentButton.get());
+    WindowDriver::invoke (*editor.main, CommandIds::openInstrument);
     ASSERT_EQ (editor.dialogs.count ("message"), 1);
     EXPECT_TRUE (editor.dialogs.calls.back().message.contains ("does not exist")) << editor.dialogs.calls.back().message;
 
     editor.dialogs.files.push_back (editor.folder.file ("no/such/folder/x.kci"));
-    editor.main->buttonClicked (editor.main->saveInstrumentButton.get());
+    WindowDriver::invoke (*editor.main, CommandIds::saveInstrument);
     ASSERT_EQ (editor.dialogs.count ("message"), 2);
     EXPECT_TRUE (editor.dialogs.calls.back().message.contains ("folder")) << editor.dialogs.calls.back().message;
 }

@@ -1,17 +1,17 @@
 // Open then save changes nothing: random instruments go file -> editor -> file and come back equal
 // field by field; instruments the editor cannot show are refused whole.
+#include "InstrumentTransfer.h"
+
 #include "ArtListBox.h"
 #include "Articulation.h"
 #include "GuiFixtures.h"
 #include "GuiTestHelpers.h"
 #include "Instrument.h"
-#include "InstrumentTransfer.h"
-#include "MainComponent.h"
 #include "ScriptedDialogs.h"
 #include "TestAudioFiles.h"
+#include "WindowDriver.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 
 namespace
@@ -23,14 +23,14 @@ struct Editor
     ScriptedDialogs dialogs;
     std::unique_ptr<MainComponent> main = std::make_unique<MainComponent>();
 
-    Articulation& panel (int i) { return *main->articulationStack->panels[i]; }
-    int panelCount() { return main->articulationStack->panels.size(); }
+    Articulation& panel (int i) { return *main->articulationPanels().stack().panels[i]; }
+    int panelCount() { return main->articulationPanels().stack().panels.size(); }
 
     bool open (const juce::File& file)
     {
         const int messagesBefore = dialogs.count ("message");
         dialogs.files.push_back (file);
-        main->buttonClicked (main->openInstrumentButton.get());
+        WindowDriver::invoke (*main, CommandIds::openInstrument);
         return dialogs.count ("message") == messagesBefore;
     }
 
@@ -38,7 +38,7 @@ struct Editor
     {
         const int messagesBefore = dialogs.count ("message");
         dialogs.files.push_back (file);
-        main->buttonClicked (main->saveInstrumentButton.get());
+        WindowDriver::invoke (*main, CommandIds::saveInstrument);
         return dialogs.count ("message") == messagesBefore;
     }
 };
@@ -216,11 +216,11 @@ TEST (InstrumentTransfer, EditorFileEditorFileGivesIdenticalBytes)
         auto first = samples.folder.file ("first.kci"), second = samples.folder.file ("second.kci");
         {
             Editor editor;
-            const auto pool = samples.addTo (*editor.main->instrumentModel.get());
+            const auto pool = samples.addTo (*editor.main->sound().instrumentModel.get());
             for (int a = 0; a < 1 + round % 3; ++a)
             {
                 if (a > 0)
-                    editor.main->buttonClicked (editor.main->newArticulationButton.get());
+                    WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
                 auto& panel = editor.panel (a);
                 const int rows = 1 + (int) (random() % 5), columns = (int) (random() % 4);
                 panel.resizeGrid (rows, columns);
@@ -282,15 +282,15 @@ TEST (InstrumentTransfer, EditsAfterOpeningRecomputeWhatTheyChange)
 
     // Emptying a cell recomputes the volumes from the levels; the release times stay the file's.
     panel.fillCells (0, {}, -1);
-    ASSERT_TRUE (editor.main->PrepareInstrumentForSave());
-    auto& saved = editor.main->instrumentModel->articulations.at (0);
+    ASSERT_TRUE (editor.main->articulationPanels().writeTo (*editor.main->sound().instrumentModel));
+    auto& saved = editor.main->sound().instrumentModel->articulations.at (0);
     EXPECT_NE (saved.layers[2].maxVolume, 9.0f);
     EXPECT_FLOAT_EQ (saved.layers[1].maxReleaseTime, 1.5f);
 
     // Moving the layers makes the release times follow the panel's values again.
     panel.deleteRow (1);
-    ASSERT_TRUE (editor.main->PrepareInstrumentForSave());
-    auto& reshaped = editor.main->instrumentModel->articulations.at (0);
+    ASSERT_TRUE (editor.main->articulationPanels().writeTo (*editor.main->sound().instrumentModel));
+    auto& reshaped = editor.main->sound().instrumentModel->articulations.at (0);
     ASSERT_EQ (reshaped.layers.size(), 2u);
     EXPECT_FLOAT_EQ (reshaped.layers[0].maxReleaseTime, 0.5f);
     EXPECT_FLOAT_EQ (reshaped.layers[1].maxReleaseTime, 1.9f);
@@ -353,10 +353,10 @@ TEST (InstrumentTransfer, ManyArticulationsWithoutAPresetFileGiveOneMessage)
     {
         const ScopedProgramFiles files (samples.folder.file ("missing.xml"));
         editor.dialogs.files.push_back (file);
-        editor.main->buttonClicked (editor.main->openInstrumentButton.get());
+        WindowDriver::invoke (*editor.main, CommandIds::openInstrument);
     }
     EXPECT_EQ (editor.panelCount(), 300);
     EXPECT_EQ (editor.dialogs.count ("message") - before, 1);
-    EXPECT_EQ (editor.main->currentArticulation, &editor.panel (299));
-    EXPECT_EQ (editor.main->articulationList->getSelectedRow(), 299);
+    EXPECT_EQ (WindowDriver::shownPanel (*editor.main), &editor.panel (299));
+    EXPECT_EQ (WindowDriver::articulationList (*editor.main).getSelectedRow(), 299);
 }

@@ -6,10 +6,10 @@
 #include "GuiTestHelpers.h"
 #include "Instrument.h"
 #include "InstrumentTransfer.h"
-#include "MainComponent.h"
 #include "PlayerProgram.h"
 #include "ScriptedDialogs.h"
 #include "TestAudioFiles.h"
+#include "WindowDriver.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -23,16 +23,16 @@ struct Editor
     ScriptedDialogs dialogs;
     std::unique_ptr<MainComponent> main = std::make_unique<MainComponent>();
 
-    Instrument& stack() { return *main->articulationStack.get(); }
+    Instrument& stack() { return main->articulationPanels().stack(); }
     Articulation& panel (int i) { return *stack().panels[i]; }
 
     /** A sample file in the pool, as a dropped file would put it there. */
     int pooled (const juce::File& file)
     {
         unsigned long index = 0;
-        if (! main->instrumentModel->loadWaveToPool (file.getFullPathName().toRawUTF8(), index))
+        if (!main->sound().instrumentModel->loadWaveToPool (file.getFullPathName().toRawUTF8(), index))
             return -1;
-        main->instrumentModel->wavePool.SetDisplayName (index, file.getFileNameWithoutExtension().toRawUTF8());
+        main->sound().instrumentModel->wavePool.SetDisplayName (index, file.getFileNameWithoutExtension().toRawUTF8());
         return (int) index;
     }
 
@@ -52,18 +52,18 @@ struct Editor
     bool save (const juce::File& chosen)
     {
         dialogs.files.push_back (chosen);
-        main->buttonClicked (main->saveInstrumentButton.get());
+        WindowDriver::invoke (*main, CommandIds::saveInstrument);
         return dialogs.count ("message") == 0;
     }
 
     void open (const juce::File& chosen)
     {
         dialogs.files.push_back (chosen);
-        main->buttonClicked (main->openInstrumentButton.get());
+        WindowDriver::invoke (*main, CommandIds::openInstrument);
         GuiTest::pump (50);
     }
 
-    int selectedRow() const { return main->articulationList->getSelectedRow(); }
+    int selectedRow() const { return WindowDriver::articulationList (*main).getSelectedRow(); }
 };
 
 juce::File writeTone (const TempFolder& folder, const juce::String& name, double frequency)
@@ -139,7 +139,7 @@ TEST (MainCommands, ZeroVelocityWarnings)
         editor.dialogs.answers = c.answers;
         auto target = folder.file ("v" + juce::String (n++) + ".kci");
         editor.dialogs.files.push_back (target);
-        editor.main->buttonClicked (editor.main->saveInstrumentButton.get());
+        WindowDriver::invoke (*editor.main, CommandIds::saveInstrument);
         EXPECT_EQ (editor.dialogs.count ("yesno"), c.warnings);
         EXPECT_EQ (editor.dialogs.count ("save"), c.written ? 1 : 0);
         EXPECT_EQ (target.existsAsFile(), c.written);
@@ -155,9 +155,9 @@ TEST (MainCommands, ReleaseTimesAreInterpolatedBetweenBottomAndTop)
     panel.minVeloMax = 0.5f;
     panel.maxVeloMin = 0.3f;
     panel.maxVeloMax = 1.0f;
-    ASSERT_TRUE (editor.main->PrepareInstrumentForSave());
+    ASSERT_TRUE (editor.main->articulationPanels().writeTo (*editor.main->sound().instrumentModel));
 
-    auto& articulation = editor.main->instrumentModel->articulations.at (0);
+    auto& articulation = editor.main->sound().instrumentModel->articulations.at (0);
     ASSERT_EQ (articulation.layers.size(), 3u);
     const float expectedMax[] = { 0.5f, 0.75f, 1.0f };
     for (int j = 0; j < 3; ++j)
@@ -188,7 +188,7 @@ TEST (MainCommands, SaveThenOpenKeepsTheWholeEditor)
         first.fillCell (0, 2, {}, s); // column 1 stays empty between two filled cells
         first.fillCell (1, 1, {}, h);
 
-        editor.main->buttonClicked (editor.main->newArticulationButton.get());
+        WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
         auto& second = editor.panel (1);
         second.articulationName = "Soft";
         editor.setGrid (second, 1, 1);
@@ -204,13 +204,13 @@ TEST (MainCommands, SaveThenOpenKeepsTheWholeEditor)
     EXPECT_EQ (hits.articulationName, "Hits");
     EXPECT_EQ (editor.panel (1).articulationName, "Soft");
     EXPECT_EQ (editor.selectedRow(), 1);
-    EXPECT_EQ (editor.main->currentArticulation, &editor.panel (1));
+    EXPECT_EQ (WindowDriver::shownPanel (*editor.main), &editor.panel (1));
     GuiTest::pump (50);
 
     ASSERT_EQ (hits.rows.size(), 2);
     ASSERT_EQ (hits.rows[0]->cells.size(), 3);
     EXPECT_EQ ((int) hits.velocityBoxes[0]->value, 80);
-    auto& pool = editor.main->instrumentModel->wavePool;
+    auto& pool = editor.main->sound().instrumentModel->wavePool;
     auto nameAt = [&] (int row, int column) {
         const int index = hits.rows[row]->cells[column]->waveIndex;
         return index < 0 ? juce::String ("-") : juce::String (pool.GetDisplayName ((unsigned long) index));
@@ -267,10 +267,10 @@ TEST (MainCommands, AFailedSaveTellsTheUserAndKeepsThePreviousFile)
     ASSERT_TRUE (editor.save (target));
     const auto before = bytesOf (target);
 
-    editor.main->buttonClicked (editor.main->newArticulationButton.get());
+    WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
     folder.get().setReadOnly (true);
     editor.dialogs.files.push_back (target);
-    editor.main->buttonClicked (editor.main->saveInstrumentButton.get());
+    WindowDriver::invoke (*editor.main, CommandIds::saveInstrument);
     folder.get().setReadOnly (false);
 
     if (geteuid() != 0) // root writes into read-only folders regardless
@@ -282,7 +282,7 @@ TEST (MainCommands, AFailedSaveTellsTheUserAndKeepsThePreviousFile)
     // A folder that does not exist fails for everyone.
     editor.dialogs.files.push_back (folder.file ("missing").getChildFile ("x.kci"));
     const int messagesBefore = editor.dialogs.count ("message");
-    editor.main->buttonClicked (editor.main->saveInstrumentButton.get());
+    WindowDriver::invoke (*editor.main, CommandIds::saveInstrument);
     EXPECT_EQ (editor.dialogs.count ("message"), messagesBefore + 1);
     EXPECT_FALSE (folder.file ("missing").exists());
 }
@@ -307,17 +307,17 @@ TEST (MainCommands, AFailedOpenLeavesEverythingAsItWas)
             editor.open (damaged);
         else
         {
-            editor.main->fileBrowser->doubleClickedFile = std::make_unique<juce::File> (damaged);
-            editor.main->fileBrowser->selectedFile.reset();
-            editor.main->changeListenerCallback (editor.main->fileBrowser.get());
+            WindowDriver::files (*editor.main).doubleClickedFile = std::make_unique<juce::File> (damaged);
+            WindowDriver::files (*editor.main).selectedFile.reset();
+            WindowDriver::files (*editor.main).sendSynchronousChangeMessage();
         }
         EXPECT_EQ (editor.dialogs.count ("message"), viaBrowser + 1);
         ASSERT_EQ (editor.stack().panels.size(), 1);
         EXPECT_EQ (&editor.panel (0), panelBefore);
         EXPECT_EQ (editor.panel (0).articulationName, "Work");
         EXPECT_EQ (editor.panel (0).rows[0]->cells[0]->waveIndex, index);
-        EXPECT_EQ (editor.main->instrumentModel->wavePool.wavesCount, 1u);
-        EXPECT_GT (editor.main->instrumentModel->wavePool.ReplyWaveData (0)->ReplySamplesCount(), 0u);
+        EXPECT_EQ (editor.main->sound().instrumentModel->wavePool.wavesCount, 1u);
+        EXPECT_GT (editor.main->sound().instrumentModel->wavePool.ReplyWaveData (0)->ReplySamplesCount(), 0u);
     }
 }
 
@@ -325,33 +325,33 @@ TEST (MainCommands, DeleteArticulations)
 {
     TempFolder folder;
     Editor editor;
-    editor.main->buttonClicked (editor.main->newArticulationButton.get());
-    editor.main->buttonClicked (editor.main->newArticulationButton.get());
+    WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
+    WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
     ASSERT_EQ (editor.stack().panels.size(), 3);
 
     // No selection: nothing is removed, and the last articulation becomes selected.
-    editor.main->articulationList->deselectAllRows();
-    editor.main->buttonClicked (editor.main->deleteArticulationButton.get());
+    WindowDriver::articulationList (*editor.main).deselectAllRows();
+    WindowDriver::invoke (*editor.main, CommandIds::deleteArticulation);
     EXPECT_EQ (editor.stack().panels.size(), 3);
     EXPECT_EQ (editor.selectedRow(), 2);
 
     // The selected one goes, and the current panel is never a deleted one.
-    editor.main->articulationList->selectRow (1);
-    editor.main->currentArticulation = &editor.panel (1);
-    editor.main->buttonClicked (editor.main->deleteArticulationButton.get());
+    WindowDriver::articulationList (*editor.main).selectRow (1);
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return WindowDriver::shownPanel (*editor.main) == &editor.panel (1); }));
+    WindowDriver::invoke (*editor.main, CommandIds::deleteArticulation);
     EXPECT_EQ (editor.stack().panels.size(), 2);
-    EXPECT_TRUE (editor.stack().panels.contains (editor.main->currentArticulation));
+    EXPECT_TRUE (editor.stack().panels.contains (WindowDriver::shownPanel (*editor.main)));
 
     // The pool keeps its samples: an undo may bring the articulations back, and a save
     // writes only the samples that cells use.
     editor.pooled (writeTone (folder, "x.wav", 500.0));
     while (editor.stack().panels.size() > 0)
     {
-        editor.main->articulationList->selectRow (0);
-        editor.main->buttonClicked (editor.main->deleteArticulationButton.get());
+        WindowDriver::articulationList (*editor.main).selectRow (0);
+        WindowDriver::invoke (*editor.main, CommandIds::deleteArticulation);
     }
-    EXPECT_EQ (editor.main->currentArticulation, nullptr);
-    EXPECT_EQ (editor.main->instrumentModel->wavePool.wavesCount, 1u);
+    EXPECT_EQ (WindowDriver::shownPanel (*editor.main), nullptr);
+    EXPECT_EQ (editor.main->sound().instrumentModel->wavePool.wavesCount, 1u);
     GuiTest::pump (50);
     editor.main->resized(); // lays out with no panel at all
 }
@@ -359,21 +359,21 @@ TEST (MainCommands, DeleteArticulations)
 TEST (MainCommands, MoveArticulationsUpAndDown)
 {
     Editor editor;
-    editor.main->buttonClicked (editor.main->newArticulationButton.get());
-    editor.main->buttonClicked (editor.main->newArticulationButton.get());
+    WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
+    WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
     auto* first = &editor.panel (0);
     auto* second = &editor.panel (1);
     auto* third = &editor.panel (2);
 
-    editor.main->articulationList->selectRow (0);
-    editor.main->buttonClicked (editor.main->moveUpButton.get()); // already first
+    WindowDriver::articulationList (*editor.main).selectRow (0);
+    WindowDriver::invoke (*editor.main, CommandIds::moveArticulationUp); // already first
     EXPECT_EQ (&editor.panel (0), first);
 
-    editor.main->articulationList->selectRow (2);
-    editor.main->buttonClicked (editor.main->moveDownButton.get()); // already last
+    WindowDriver::articulationList (*editor.main).selectRow (2);
+    WindowDriver::invoke (*editor.main, CommandIds::moveArticulationDown); // already last
     EXPECT_EQ (&editor.panel (2), third);
 
-    editor.main->buttonClicked (editor.main->moveUpButton.get());
+    WindowDriver::invoke (*editor.main, CommandIds::moveArticulationUp);
     EXPECT_EQ (&editor.panel (1), third);
     EXPECT_EQ (&editor.panel (2), second);
     EXPECT_EQ (editor.selectedRow(), 1);
@@ -385,13 +385,13 @@ TEST (MainCommands, NewInstrumentKeepsThePool)
     TempFolder folder;
     Editor editor;
     editor.pooled (writeTone (folder, "p.wav", 600.0));
-    editor.main->buttonClicked (editor.main->newArticulationButton.get());
+    WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
     editor.dialogs.saveChoices.push_back (UserDialogs::SaveChoice::discard);
-    editor.main->buttonClicked (editor.main->newInstrumentButton.get());
+    WindowDriver::invoke (*editor.main, CommandIds::newInstrument);
     EXPECT_EQ (editor.stack().panels.size(), 1);
     EXPECT_EQ (editor.panel (0).articulationName, "Articulation 1");
-    EXPECT_EQ (editor.main->currentArticulation, &editor.panel (0));
-    EXPECT_EQ (editor.main->instrumentModel->wavePool.wavesCount, 1u);
+    EXPECT_EQ (WindowDriver::shownPanel (*editor.main), &editor.panel (0));
+    EXPECT_EQ (editor.main->sound().instrumentModel->wavePool.wavesCount, 1u);
 }
 
 TEST (MainCommands, SelectedDirectoryPersistsAcrossARestart)
@@ -400,16 +400,16 @@ TEST (MainCommands, SelectedDirectoryPersistsAcrossARestart)
     {
         Editor editor;
         editor.dialogs.files.push_back (folder.get());
-        editor.main->buttonClicked (editor.main->selectDirectoryButton.get());
-        EXPECT_EQ (editor.main->browserBasePath, folder.get().getFullPathName());
-        EXPECT_EQ (editor.main->fileBrowser->currentDirectory, folder.get().getFullPathName());
+        WindowDriver::invoke (*editor.main, CommandIds::selectDirectory);
+        EXPECT_EQ (WindowDriver::files (*editor.main).currentDirectory, folder.get().getFullPathName());
+        EXPECT_EQ (WindowDriver::files (*editor.main).currentDirectory, folder.get().getFullPathName());
     }
     Editor restarted;
-    EXPECT_EQ (restarted.main->browserBasePath, folder.get().getFullPathName());
+    EXPECT_EQ (WindowDriver::files (*restarted.main).currentDirectory, folder.get().getFullPathName());
 
     // Cancelling the chooser changes nothing.
-    restarted.main->buttonClicked (restarted.main->selectDirectoryButton.get());
-    EXPECT_EQ (restarted.main->browserBasePath, folder.get().getFullPathName());
+    WindowDriver::invoke (*restarted.main, CommandIds::selectDirectory);
+    EXPECT_EQ (WindowDriver::files (*restarted.main).currentDirectory, folder.get().getFullPathName());
 }
 
 TEST (MainCommands, SelectingAWaveInTheBrowserAuditionsIt)
@@ -422,21 +422,21 @@ TEST (MainCommands, SelectingAWaveInTheBrowserAuditionsIt)
 
     Editor editor;
     auto& main = *editor.main;
-    main.fileBrowser->selectedFile = std::make_unique<juce::File> (kick);
-    main.playOnSelectToggle->setToggleState (false, juce::dontSendNotification);
-    main.changeListenerCallback (main.fileBrowser.get());
-    EXPECT_NE (main.auditionSource.get(), nullptr); // loaded, not started
-    EXPECT_FALSE (main.playButton->getToggleState());
+    WindowDriver::files (main).selectedFile = std::make_unique<juce::File> (kick);
+    WindowDriver::button (main, "playOnSelect").setToggleState (false, juce::dontSendNotification);
+    WindowDriver::files (main).sendSynchronousChangeMessage();
+    EXPECT_NE (main.sound().auditionSource.get(), nullptr); // loaded, not started
+    EXPECT_FALSE (WindowDriver::button (main, "play").getToggleState());
 
-    main.playOnSelectToggle->setToggleState (true, juce::dontSendNotification);
-    main.changeListenerCallback (main.fileBrowser.get());
-    EXPECT_TRUE (main.playButton->getToggleState());
-    EXPECT_EQ (main.playButton->getButtonText(), "PLAYING");
+    WindowDriver::button (main, "playOnSelect").setToggleState (true, juce::dontSendNotification);
+    WindowDriver::files (main).sendSynchronousChangeMessage();
+    EXPECT_TRUE (WindowDriver::button (main, "play").getToggleState());
+    EXPECT_EQ (WindowDriver::button (main, "play").getButtonText(), "PLAYING");
 
-    auto* before = main.auditionSource.get();
-    main.fileBrowser->selectedFile = std::make_unique<juce::File> (aiff);
-    main.changeListenerCallback (main.fileBrowser.get());
-    EXPECT_EQ (main.auditionSource.get(), before); // AIFF selections are not auditioned
+    auto* before = main.sound().auditionSource.get();
+    WindowDriver::files (main).selectedFile = std::make_unique<juce::File> (aiff);
+    WindowDriver::files (main).sendSynchronousChangeMessage();
+    EXPECT_EQ (main.sound().auditionSource.get(), before); // AIFF selections are not auditioned
 }
 
 #if ! JUCE_WINDOWS // Windows refuses to shorten a file another program holds open
@@ -459,13 +459,14 @@ TEST (MainCommands, ASampleWhoseOpenFileWasCutShortIsNeitherAuditionedNorPlayed)
     ASSERT_EQ (editor.dialogs.count ("message"), 0);
     const int index = editor.panel (0).rows[0]->cells[0]->waveIndex;
     ASSERT_GE (index, 0);
-    auto& wave = *editor.main->instrumentModel->wavePool.ReplyWaveData ((unsigned long) index);
+    auto& wave = *editor.main->sound().instrumentModel->wavePool.ReplyWaveData ((unsigned long) index);
     ASSERT_TRUE (wave.IsInFile()) << "the rest of the sample is read from the open file";
     // What the player would play of the panel, as the window hands it over.
     const auto playable = [&] {
         CInstrumentArticulation articulation;
         InstrumentTransfer::panelToArticulation (editor.panel (0), articulation);
-        const auto program = PlayerProgram::fromArticulation (articulation, editor.main->instrumentModel->wavePool);
+        const auto program =
+            PlayerProgram::fromArticulation (articulation, editor.main->sound().instrumentModel->wavePool);
         size_t cells = 0;
         for (const auto& layer : program->layers)
             cells += layer.cells.size();
@@ -476,11 +477,64 @@ TEST (MainCommands, ASampleWhoseOpenFileWasCutShortIsNeitherAuditionedNorPlayed)
     // Another program cuts the file short while it is open.
     ASSERT_EQ (truncate (file.getFullPathName().toRawUTF8(), 100), 0);
 
-    editor.main->loadCompressedDataIntoTransport (index);
-    EXPECT_EQ (editor.main->auditionSource, nullptr);
+    editor.main->sound().loadCompressedDataIntoTransport (index);
+    EXPECT_EQ (editor.main->sound().auditionSource, nullptr);
     ASSERT_EQ (editor.dialogs.count ("message"), 1);
     EXPECT_TRUE (editor.dialogs.calls.back().message.contains ("changed by another program"))
         << editor.dialogs.calls.back().message;
     EXPECT_EQ (playable(), 0u) << "the player would play the head and then silence";
 }
 #endif
+
+namespace
+{
+/** Every command the window's command manager ran, in order. */
+struct InvokedCommands : juce::ApplicationCommandManagerListener
+{
+    void applicationCommandInvoked (const juce::ApplicationCommandTarget::InvocationInfo& info) override
+    {
+        ids.add (info.commandID);
+    }
+    void applicationCommandListChanged() override {}
+
+    juce::Array<juce::CommandID> ids;
+};
+} // namespace
+
+TEST (MainCommands, AButtonAndItsKeyRunTheSameCommand)
+{
+    struct Case
+    {
+        const char* button;
+        juce::KeyPress key;
+        juce::CommandID command;
+        const char* chooser;
+    };
+    const auto command = juce::ModifierKeys::commandModifier;
+    const Case cases[] = {
+        {"saveInstrument", juce::KeyPress ('s', command, 0), CommandIds::saveInstrument, "save"},
+        {"openInstrument", juce::KeyPress ('o', command, 0), CommandIds::openInstrument, "open"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.button);
+        Editor editor;
+        auto& window = *editor.main;
+        InvokedCommands invoked;
+        window.commandManager().addListener (&invoked);
+
+        // The click as the user's: the button's message, then the command it invokes.
+        WindowDriver::button (window, c.button).triggerClick();
+        GuiTest::flushMessages();
+        GuiTest::flushMessages();
+        // The key as the user's: through the window's peer, with nothing else focused.
+        window.addToDesktop (0);
+        ASSERT_NE (window.getPeer(), nullptr);
+        EXPECT_TRUE (window.getPeer()->handleKeyPress (c.key));
+
+        EXPECT_EQ (invoked.ids, juce::Array<juce::CommandID> ({c.command, c.command}));
+        // Both reached the command itself: its chooser was asked twice (and cancelled).
+        EXPECT_EQ (editor.dialogs.count (c.chooser), 2);
+        window.commandManager().removeListener (&invoked);
+    }
+}

@@ -2,8 +2,8 @@
 // dark text, the preset box wide enough for its placeholder, captions clear of their toggles.
 #include "Articulation.h"
 #include "Instrument.h"
-#include "MainComponent.h"
 #include "ScriptedDialogs.h"
+#include "WindowDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -39,11 +39,12 @@ TEST (Readability, CaptionsAreWholeAndClearOfTheirControls)
     ScriptedDialogs dialogs;
     MainComponent main;
     main.setSize (800, 627);
-    auto& panel = *main.articulationStack->panels[0];
+    auto& panel = *main.articulationPanels().stack().panels[0];
 
-    for (auto* label : { main.volumeLabel.get(), main.playOnSelectLabel.get(), main.articulationLabel.get(), panel.velocityLabel.get(),
-                         panel.playOnClickLabel.get(), panel.rowsLabel.get(), panel.columnsLabel.get(), panel.useVelocityLabel.get(),
-                         panel.presetLabel.get() })
+    for (auto* label :
+         {&WindowDriver::label (main, "volumeLabel"), &WindowDriver::label (main, "playOnSelectLabel"),
+          &WindowDriver::label (main, "articulationLabel"), panel.velocityLabel.get(), panel.playOnClickLabel.get(),
+          panel.rowsLabel.get(), panel.columnsLabel.get(), panel.useVelocityLabel.get(), panel.presetLabel.get()})
         expectWhole (*label);
 
     EXPECT_LT (textRight (*panel.playOnClickLabel.get()) + 2.0f, (float) panel.playOnClickToggle->getX());
@@ -63,7 +64,8 @@ TEST (Readability, CaptionsAreWholeAndClearOfTheirControls)
     EXPECT_LE (comboLabel->getFont().getStringWidthFloat (combo.getTextWhenNothingSelected()),
                (float) (comboLabel->getWidth() - border.getLeftAndRight()));
 
-    for (auto* button : { main.newArticulationButton.get(), main.deleteArticulationButton.get() })
+    for (auto* button :
+         {&WindowDriver::button (main, "newArticulation"), &WindowDriver::button (main, "deleteArticulation")})
     {
         SCOPED_TRACE (button->getButtonText().toRawUTF8());
         EXPECT_GE (contrast (button->findColour (juce::TextButton::textColourOffId),

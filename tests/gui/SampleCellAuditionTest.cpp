@@ -5,10 +5,10 @@
 #include "FileBrowser.h"
 #include "GuiTestHelpers.h"
 #include "Instrument.h"
-#include "MainComponent.h"
 #include "SampleCell.h"
 #include "ScriptedDialogs.h"
 #include "TestAudioFiles.h"
+#include "WindowDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +21,18 @@ struct AuditionHost
     AuditionHost()
     {
         auto& p = panel();
-        const double rate = main.instrumentModel->wavePool.sampleRate > 0 ? main.instrumentModel->wavePool.sampleRate : 44100;
+        const double rate = main.sound().instrumentModel->wavePool.sampleRate > 0
+                                ? main.sound().instrumentModel->wavePool.sampleRate
+                                : 44100;
         // Long enough that a running audio device cannot finish it during the test.
         const auto file = folder.file ("tone.wav");
         EXPECT_TRUE (TestAudioFiles::write (file, "wav", rate, 1, 16, (int) rate * 2, TestAudioFiles::sine (220.0, rate)));
         for (int slot : { 0, 2 })
-            cell (slot).itemDropped ({ file.getFullPathName().quoted(), main.fileBrowser.get(), { 5, 5 } });
+            cell (slot).itemDropped ({file.getFullPathName().quoted(), &WindowDriver::files (main), {5, 5}});
         EXPECT_EQ (p.numColumns, 1);
     }
 
-    Articulation& panel() { return *main.articulationStack->panels[0]; }
+    Articulation& panel() { return *main.articulationPanels().stack().panels[0]; }
     SampleCell& cell (int slot) { return *panel().rows[slot]->cells[0]; }
 
     ScriptedDialogs dialogs;
@@ -65,20 +67,21 @@ TEST (SampleCellAudition, ClickPlaysThroughThePlayerAtTheRowsVelocityFactor)
         ASSERT_EQ (panel.velocityBoxes[1]->value, 62.0f);
         panel.playOnClickToggle->setToggleState (true, juce::dontSendNotification);
         panel.useVelocityToggle->setToggleState (c.useVelocity, juce::dontSendNotification);
-        main.volumeSlider->setValue (1.0, juce::sendNotificationSync);
+        WindowDriver::volume (main).setValue (1.0, juce::sendNotificationSync);
         host.dialogs.calls.clear(); // the start-up's own messages
 
         GuiTest::click (host.cell (c.slot), { 30.0f, 20.0f });
 
         const float expected = c.boxAbove < 0 ? 1.0f : panel.velocityBoxes[c.boxAbove]->value / 127.0f;
         EXPECT_FLOAT_EQ (panel.velocityFactor, expected);
-        EXPECT_FLOAT_EQ (main.transport.getGain(), expected);
+        EXPECT_FLOAT_EQ (main.sound().transport.getGain(), expected);
 
-        auto* source = dynamic_cast<CCompressedAudioSource*> (main.auditionSource.get());
+        auto* source = dynamic_cast<CCompressedAudioSource*> (main.sound().auditionSource.get());
         ASSERT_NE (source, nullptr);
-        EXPECT_EQ (&source->wave, main.instrumentModel->wavePool.ReplyWaveData ((unsigned long) host.cell (c.slot).waveIndex));
-        EXPECT_TRUE (main.playButton->getToggleState());
-        EXPECT_EQ (main.playButton->getButtonText(), "PLAYING");
+        EXPECT_EQ (&source->wave,
+                   main.sound().instrumentModel->wavePool.ReplyWaveData ((unsigned long)host.cell (c.slot).waveIndex));
+        EXPECT_TRUE (WindowDriver::button (main, "play").getToggleState());
+        EXPECT_EQ (WindowDriver::button (main, "play").getButtonText(), "PLAYING");
         EXPECT_EQ (host.cell (c.slot).flashCountdown, SampleCell::kFlashTicks);
         EXPECT_EQ (host.dialogs.calls.size(), 0u); // no zero-velocity warning
 
@@ -86,16 +89,17 @@ TEST (SampleCellAudition, ClickPlaysThroughThePlayerAtTheRowsVelocityFactor)
         // threads that read it and marked as played to its end: a source used again would
         // keep that mark and play silence; a new one starts unplayed. (Its address proves
         // nothing: the allocator hands the freed block straight to the next source.)
-        main.transport.setSource (nullptr);
+        main.sound().transport.setSource (nullptr);
         source->finished = true;
         GuiTest::click (host.cell (c.slot), { 30.0f, 20.0f });
-        auto* second = dynamic_cast<CCompressedAudioSource*> (main.auditionSource.get());
+        auto* second = dynamic_cast<CCompressedAudioSource*> (main.sound().auditionSource.get());
         ASSERT_NE (second, nullptr);
-        EXPECT_LT (main.transport.getCurrentPosition(), 1.0);
-        EXPECT_TRUE (main.playButton->getToggleState());
-        main.transport.setSource (nullptr); // no thread reads it now: its state can be looked at
+        EXPECT_LT (main.sound().transport.getCurrentPosition(), 1.0);
+        EXPECT_TRUE (WindowDriver::button (main, "play").getToggleState());
+        main.sound().transport.setSource (nullptr); // no thread reads it now: its state can be looked at
         EXPECT_FALSE (second->finished) << "the second click played the first, finished source again";
-        EXPECT_EQ (&second->wave, main.instrumentModel->wavePool.ReplyWaveData ((unsigned long) host.cell (c.slot).waveIndex));
+        EXPECT_EQ (&second->wave,
+                   main.sound().instrumentModel->wavePool.ReplyWaveData ((unsigned long)host.cell (c.slot).waveIndex));
     }
 }
 
@@ -108,8 +112,8 @@ TEST (SampleCellAudition, EmptyCellFlashesAndPlaysNothing)
 
     GuiTest::click (empty, { 30.0f, 20.0f });
 
-    EXPECT_EQ (host.main.auditionSource.get(), nullptr);
-    EXPECT_FALSE (host.main.playButton->getToggleState());
+    EXPECT_EQ (host.main.sound().auditionSource.get(), nullptr);
+    EXPECT_FALSE (WindowDriver::button (host.main, "play").getToggleState());
     EXPECT_EQ (empty.flashCountdown, SampleCell::kFlashTicks);
 }
 
@@ -126,8 +130,8 @@ TEST (SampleCellAudition, WithoutPlayOnClickAClickOnlyFlashesForAboutAQuarterSec
 
     GuiTest::click (filled, { 30.0f, 20.0f });
     EXPECT_EQ (filled.flashCountdown, SampleCell::kFlashTicks);
-    EXPECT_EQ (host.main.auditionSource.get(), nullptr);
-    EXPECT_FALSE (host.main.playButton->getToggleState());
+    EXPECT_EQ (host.main.sound().auditionSource.get(), nullptr);
+    EXPECT_FALSE (WindowDriver::button (host.main, "play").getToggleState());
     EXPECT_FLOAT_EQ (host.panel().velocityFactor, 1.0f);
 
     // About a quarter second: kFlashTicks ticks of kFlashIntervalMs. Counted in ticks, not

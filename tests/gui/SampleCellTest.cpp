@@ -1,18 +1,18 @@
 // Grid cells: filling from dropped files (browser, other cells, the system's file manager),
 // emptying, the shown text and the measured level.
+#include "SampleCell.h"
+
 #include "ArtListBox.h"
 #include "Articulation.h"
 #include "FileBrowser.h"
 #include "GuiTestHelpers.h"
 #include "Instrument.h"
-#include "MainComponent.h"
-#include "SampleCell.h"
 #include "ScriptedDialogs.h"
 #include "TestAudioFiles.h"
-
-#include <gtest/gtest.h>
+#include "WindowDriver.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -28,13 +28,13 @@ class SampleCellTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ (main.articulationStack->panels.size(), 1);
+        ASSERT_EQ (main.articulationPanels().stack().panels.size(), 1);
         // Quiet clicks: the audition is tested on its own.
         panel().playOnClickToggle->setToggleState (false, juce::dontSendNotification);
     }
 
-    Articulation& panel() { return *main.articulationStack->panels[0]; }
-    CWaveDataPool& pool() { return main.instrumentModel->wavePool; }
+    Articulation& panel() { return *main.articulationPanels().stack().panels[0]; }
+    CWaveDataPool& pool() { return main.sound().instrumentModel->wavePool; }
 
     SampleCell& cell (int slot)
     {
@@ -63,7 +63,7 @@ protected:
 
     void dropFromBrowser (SampleCell& target, const juce::String& description)
     {
-        target.itemDropped ({ description, main.fileBrowser.get(), { 10, 10 } });
+        target.itemDropped ({description, &WindowDriver::files (main), {10, 10}});
     }
 
     static juce::String quoted (const juce::File& file) { return file.getFullPathName().quoted(); }
@@ -204,7 +204,7 @@ TEST_F (SampleCellTest, DropsFromOtherSourcesAreIgnored)
     EXPECT_TRUE (cell (0).dragHover);
     cell (0).itemDropped ({ quoted (kick), &stranger, { 1, 1 } });
     cell (0).itemDropped ({ quoted (kick), nullptr, { 1, 1 } });
-    cell (0).itemDropped ({ quoted (kick), main.articulationList.get(), { 1, 1 } });
+    cell (0).itemDropped ({quoted (kick), &WindowDriver::articulationList (main), {1, 1}});
 
     EXPECT_EQ (cell (0).waveIndex, index);
     EXPECT_EQ (cell (0).displayText, before);

@@ -1,10 +1,11 @@
 // Grid rows: cell placement, painting, dragging a row to a new position, and the row menu.
+#include "SampleRow.h"
+
 #include "Articulation.h"
 #include "GuiTestHelpers.h"
 #include "Instrument.h"
-#include "MainComponent.h"
-#include "SampleRow.h"
 #include "ScriptedDialogs.h"
+#include "WindowDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ struct ScopedMenuChoice
 class SampleRowTest : public ::testing::Test
 {
 protected:
-    Articulation& panel() { return *main.articulationStack->panels[0]; }
+    Articulation& panel() { return *main.articulationPanels().stack().panels[0]; }
 
     /** Five rows of one cell; cell i holds pool sample i, so rows can be told apart by content. */
     void fiveLabelledRows()
@@ -45,7 +46,7 @@ protected:
         ASSERT_EQ (panel().rows.size(), 5);
         for (int i = 0; i < 5; ++i)
         {
-            const auto index = main.instrumentModel->wavePool.AddWaveData (new CWaveData());
+            const auto index = main.sound().instrumentModel->wavePool.AddWaveData (new CWaveData());
             panel().rows[i]->cells[0]->setCellInfoFromInstrument ((int) index, {});
         }
         waitForRowsInPlace();
@@ -133,7 +134,7 @@ TEST_F (SampleRowTest, DraggingARowMovesItToTheDropPosition)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        main.instrumentModel->wavePool.ResetData();
+        main.sound().instrumentModel->wavePool.ResetData();
         fiveLabelledRows();
         juce::Array<float> velocities;
         for (auto* box : panel().velocityBoxes)

@@ -1,5 +1,7 @@
 #include "GuiTestHelpers.h"
 
+#include <memory>
+
 namespace GuiTest
 {
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
@@ -12,6 +14,14 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
     return true;
+}
+
+void flushMessages()
+{
+    // Messages are handled in the order they were posted: once this one runs, so have they.
+    auto handled = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([handled] { *handled = true; });
+    pumpUntil ([handled] { return *handled; });
 }
 
 void pump (int ms)

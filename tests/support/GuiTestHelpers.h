@@ -11,6 +11,8 @@ namespace GuiTest
     The limit is a deadline for a failing test, not a window a passing one must hit: it returns as
     soon as the condition holds, so it is long enough for a machine whose cores are all busy. */
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 20000);
+/** Runs the message loop until every message posted before this call has been handled. */
+void flushMessages();
 /** Runs the message loop for `ms` milliseconds (for asynchronous messages already posted). */
 void pump (int ms = 50);
 

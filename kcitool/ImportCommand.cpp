@@ -26,7 +26,7 @@ int ImportCommand::run (const CommandLine& line, ToolOutput& output)
         return 2;
     }
 
-    ReleaseValues release;
+    CReleaseValues release;
     if (! PresetChoice::resolve (line.value ("--preset"), release, problem))
     {
         output.error (problem);

@@ -20,7 +20,7 @@ class InstrumentBuilder
 public:
     /** `instrument` is empty and at the wanted rate. False with `problem` set when a file
         cannot be read. `mapping` is put in the order that was built (layers by level). */
-    static bool build (ToolMapping& mapping, const ReleaseValues& release, CInstrument& instrument, ToolOutput& output,
+    static bool build (ToolMapping& mapping, const CReleaseValues& release, CInstrument& instrument, ToolOutput& output,
                        std::string& problem);
 
     /** The rate of the first file the mapping names that can be read; 44100 when none can.

@@ -3,6 +3,7 @@
 #include "ArticulationHost.h"
 #include "LayerMath.h"
 #include "MakeLabel.h"
+#include "PanelGrid.h"
 #include "ProgramFiles.h"
 #include "UserDialogs.h"
 
@@ -20,7 +21,6 @@ constexpr int viewportHeightMargin = 157;
 constexpr int maxPanelExtent = 25400;
 // Rows start below the controls at the panel's top.
 constexpr int gridTop = 55;
-constexpr float maxVelocity = 127.0f;
 
 // Lower bound wins over the upper one: the panel always fills its viewport.
 int limitExtent (int lower, int upper, int value)
@@ -254,7 +254,7 @@ void Articulation::updateAllRowsVelocities()
 
     // Each box lies strictly below the one above it, the top one below 127. `limit` keeps
     // the unclamped value, so once it falls below 0 every box further down becomes 0.
-    float limit = maxVelocity;
+    float limit = CLayerMath::kMaxVelocity;
     for (int i = 0; i < velocityBoxes.size(); ++i)
     {
         auto* box = velocityBoxes[i];
@@ -333,9 +333,9 @@ void Articulation::buttonClicked (juce::Button* button)
         return;
 
     cellsEdited();
-    const int step = 127 / n;
+    const auto velocities = CLayerMath::AutoVelocities (n);
     for (int i = n - 1; i >= 0; --i)
-        velocityBoxes[i]->setValue ((float) ((n - 1 - i) * step), true);
+        velocityBoxes[i]->setValue ((float) velocities[(size_t) i], true);
 }
 
 //==============================================================================
@@ -351,7 +351,7 @@ void Articulation::setVelocityVolume (int slotNumber)
         return;
     }
 
-    velocityFactor = boxAbove->value / maxVelocity;
+    velocityFactor = boxAbove->value / CLayerMath::kMaxVelocity;
     if (boxAbove->value == 0.0f)
     {
         UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Play layer using velocity value",
@@ -364,28 +364,9 @@ void Articulation::RecalculateMinMaxVolules()
 {
     if (rows.isEmpty())
         return;
-
-    std::vector<float> meanLevels, velocities;
-    for (int i = 0; i < rows.size(); ++i)
-    {
-        auto* row = rows[i];
-        float sum = 0.0f;
-        for (auto* cell : row->cells)
-            sum += cell->level;
-        meanLevels.push_back (row->cells.isEmpty() ? 0.0f : sum / (float) row->cells.size());
-
-        if (auto* box = velocityBoxes[i])
-            row->velocity = box->value;
-        velocities.push_back (row->velocity);
-    }
-
-    std::vector<float> minVolumes, maxVolumes;
-    CLayerMath::VolumesFromLevels (meanLevels, velocities, minVolumes, maxVolumes);
-    for (int i = 0; i < rows.size(); ++i)
-    {
-        rows[i]->minVolume = minVolumes[(size_t) i];
-        rows[i]->maxVolume = maxVolumes[(size_t) i];
-    }
+    auto grid = PanelGrid::read (*this, false, false);
+    grid.Complete();
+    PanelGrid::writeVolumes (grid, *this);
 }
 
 //==============================================================================

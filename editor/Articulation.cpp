@@ -1,6 +1,7 @@
 #include "Articulation.h"
 
 #include "ArticulationHost.h"
+#include "CellDrop.h"
 #include "LayerMath.h"
 #include "MakeLabel.h"
 #include "PanelGrid.h"
@@ -396,47 +397,7 @@ void Articulation::nameEdited()
 void Articulation::fillCells (int startSlot, juce::String description, int waveIndex)
 {
     cellsEdited();
-    juce::StringArray tokens;
-    tokens.addTokens (description, true);
-
-    const int cellCount = numRows * numColumns;
-    auto cellAt = [this, cellCount] (int slot) -> SampleCell*
-    {
-        if (slot < 0 || slot >= cellCount)
-            return nullptr;
-        auto* row = rows[slot / numColumns];
-        return row != nullptr ? row->cells[slot % numColumns] : nullptr;
-    };
-
-    if (tokens.isEmpty())
-    {
-        if (auto* cell = cellAt (startSlot))
-            cell->setCellInfoFromInstrument (waveIndex, juce::String());
-        return;
-    }
-
-    // Several files fill consecutive cells, across and then down; the rest are dropped.
-    juce::StringArray refused;
-    int slot = startSlot;
-    for (const auto& token : tokens)
-    {
-        const auto text = token.trim().unquoted();
-        if (auto* cell = cellAt (slot))
-        {
-            juce::String why;
-            if (waveIndex != -1)
-                cell->setCellInfoFromInstrument (waveIndex, text);
-            else if (! cell->setCellInfos (text, &why))
-                refused.add (juce::File (text).getFileName() + ": " + why);
-        }
-        ++slot;
-    }
-
-    // One message for the whole drop, so that a folder of odd files is not a row of boxes.
-    if (! refused.isEmpty())
-        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                        juce::String (refused.size() == 1 ? "This file was" : "These files were")
-                                            + " not put into the grid:\n\n" + refused.joinIntoString ("\n"));
+    CellDrop::fill (*this, startSlot, description, waveIndex);
 }
 
 void Articulation::fillCell (int row, int column, juce::String text, int waveIndex)

@@ -92,7 +92,7 @@ void fillArticulation (MappedArticulation& mapped, std::vector<LayerSamples>& sa
 }
 } // namespace
 
-bool InstrumentBuilder::build (ToolMapping& mapping, const CReleaseValues& release, CInstrument& instrument,
+bool InstrumentBuilder::build (CSampleMapping& mapping, const CReleaseValues& release, CInstrument& instrument,
                                ToolOutput& output, std::string& problem)
 {
     // With a sample list, the cells only find those samples again: the list is the work.
@@ -157,7 +157,7 @@ bool InstrumentBuilder::build (ToolMapping& mapping, const CReleaseValues& relea
     return true;
 }
 
-unsigned int InstrumentBuilder::firstFileRate (const ToolMapping& mapping)
+unsigned int InstrumentBuilder::firstFileRate (const CSampleMapping& mapping)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();

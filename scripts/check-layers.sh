@@ -28,10 +28,16 @@ declare -A allowed=(
     [kcitool]="common/Instrument"
 )
 
+# Folders whose files also sit one level down, in subfolders of their own; the subfolders
+# belong to the folder's layer.
+declare -A nested=(
+    [kcitool]=1
+)
+
 # Which folder each header of the program lives in.
 declare -A home=()
 for dir in "${!allowed[@]}"; do
-    for header in "$dir"/*.h; do
+    for header in "$dir"/*.h ${nested[$dir]:+"$dir"/*/*.h}; do
         [ -e "$header" ] || continue
         home[${header##*/}]=$dir
     done
@@ -39,7 +45,7 @@ done
 
 failures=0
 for dir in "${!allowed[@]}"; do
-    for source in "$dir"/*.h "$dir"/*.cpp; do
+    for source in "$dir"/*.h "$dir"/*.cpp ${nested[$dir]:+"$dir"/*/*.h "$dir"/*/*.cpp}; do
         [ -e "$source" ] || continue
         while IFS=: read -r line included; do
             name=${included##*/}

@@ -6,6 +6,7 @@
 #include "MakeLabel.h"
 #include "PanelGrid.h"
 #include "ProgramFiles.h"
+#include "RvgPresetFile.h"
 #include "UserDialogs.h"
 
 #include <cmath>
@@ -440,11 +441,13 @@ void Articulation::comboBoxChanged (juce::ComboBox* box)
     keepsFileReleaseTimes = false;
     if (onEdit)
         onEdit();
-    presetName = preset->getStringAttribute ("name");
-    maxVeloMin = (float) preset->getDoubleAttribute ("value_maxVelo_min");
-    maxVeloMax = (float) preset->getDoubleAttribute ("value_maxVelo_max");
-    minVeloMin = (float) preset->getDoubleAttribute ("value_minVelo_min");
-    minVeloMax = (float) preset->getDoubleAttribute ("value_minVelo_max");
+    // The core reads a preset's values, for the command-line tool's `--preset` too.
+    const auto values = CRvgPresetFile::FromElement (*preset, id - 1);
+    presetName = juce::String::fromUTF8 (values.name.c_str());
+    maxVeloMin = values.maxVeloMin;
+    maxVeloMax = values.maxVeloMax;
+    minVeloMin = values.minVeloMin;
+    minVeloMax = values.minVeloMax;
 }
 
 void Articulation::SetRvgPresetFromData (float maxVeloMinValue, float maxVeloMaxValue, float minVeloMinValue,

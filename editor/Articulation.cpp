@@ -1,9 +1,12 @@
 #include "Articulation.h"
 
 #include "ArticulationHost.h"
+#include "CellDrop.h"
 #include "LayerMath.h"
 #include "MakeLabel.h"
+#include "PanelGrid.h"
 #include "ProgramFiles.h"
+#include "RvgPresetFile.h"
 #include "UserDialogs.h"
 
 #include <cmath>
@@ -20,7 +23,6 @@ constexpr int viewportHeightMargin = 157;
 constexpr int maxPanelExtent = 25400;
 // Rows start below the controls at the panel's top.
 constexpr int gridTop = 55;
-constexpr float maxVelocity = 127.0f;
 
 // Lower bound wins over the upper one: the panel always fills its viewport.
 int limitExtent (int lower, int upper, int value)
@@ -254,7 +256,7 @@ void Articulation::updateAllRowsVelocities()
 
     // Each box lies strictly below the one above it, the top one below 127. `limit` keeps
     // the unclamped value, so once it falls below 0 every box further down becomes 0.
-    float limit = maxVelocity;
+    float limit = CLayerMath::kMaxVelocity;
     for (int i = 0; i < velocityBoxes.size(); ++i)
     {
         auto* box = velocityBoxes[i];
@@ -333,9 +335,9 @@ void Articulation::buttonClicked (juce::Button* button)
         return;
 
     cellsEdited();
-    const int step = 127 / n;
+    const auto velocities = CLayerMath::AutoVelocities (n);
     for (int i = n - 1; i >= 0; --i)
-        velocityBoxes[i]->setValue ((float) ((n - 1 - i) * step), true);
+        velocityBoxes[i]->setValue ((float) velocities[(size_t) i], true);
 }
 
 //==============================================================================
@@ -351,7 +353,7 @@ void Articulation::setVelocityVolume (int slotNumber)
         return;
     }
 
-    velocityFactor = boxAbove->value / maxVelocity;
+    velocityFactor = boxAbove->value / CLayerMath::kMaxVelocity;
     if (boxAbove->value == 0.0f)
     {
         UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Play layer using velocity value",
@@ -364,28 +366,9 @@ void Articulation::RecalculateMinMaxVolules()
 {
     if (rows.isEmpty())
         return;
-
-    std::vector<float> meanLevels, velocities;
-    for (int i = 0; i < rows.size(); ++i)
-    {
-        auto* row = rows[i];
-        float sum = 0.0f;
-        for (auto* cell : row->cells)
-            sum += cell->level;
-        meanLevels.push_back (row->cells.isEmpty() ? 0.0f : sum / (float) row->cells.size());
-
-        if (auto* box = velocityBoxes[i])
-            row->velocity = box->value;
-        velocities.push_back (row->velocity);
-    }
-
-    std::vector<float> minVolumes, maxVolumes;
-    CLayerMath::VolumesFromLevels (meanLevels, velocities, minVolumes, maxVolumes);
-    for (int i = 0; i < rows.size(); ++i)
-    {
-        rows[i]->minVolume = minVolumes[(size_t) i];
-        rows[i]->maxVolume = maxVolumes[(size_t) i];
-    }
+    auto grid = PanelGrid::read (*this, false, false);
+    grid.Complete();
+    PanelGrid::writeVolumes (grid, *this);
 }
 
 //==============================================================================
@@ -415,47 +398,7 @@ void Articulation::nameEdited()
 void Articulation::fillCells (int startSlot, juce::String description, int waveIndex)
 {
     cellsEdited();
-    juce::StringArray tokens;
-    tokens.addTokens (description, true);
-
-    const int cellCount = numRows * numColumns;
-    auto cellAt = [this, cellCount] (int slot) -> SampleCell*
-    {
-        if (slot < 0 || slot >= cellCount)
-            return nullptr;
-        auto* row = rows[slot / numColumns];
-        return row != nullptr ? row->cells[slot % numColumns] : nullptr;
-    };
-
-    if (tokens.isEmpty())
-    {
-        if (auto* cell = cellAt (startSlot))
-            cell->setCellInfoFromInstrument (waveIndex, juce::String());
-        return;
-    }
-
-    // Several files fill consecutive cells, across and then down; the rest are dropped.
-    juce::StringArray refused;
-    int slot = startSlot;
-    for (const auto& token : tokens)
-    {
-        const auto text = token.trim().unquoted();
-        if (auto* cell = cellAt (slot))
-        {
-            juce::String why;
-            if (waveIndex != -1)
-                cell->setCellInfoFromInstrument (waveIndex, text);
-            else if (! cell->setCellInfos (text, &why))
-                refused.add (juce::File (text).getFileName() + ": " + why);
-        }
-        ++slot;
-    }
-
-    // One message for the whole drop, so that a folder of odd files is not a row of boxes.
-    if (! refused.isEmpty())
-        UserDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                                        juce::String (refused.size() == 1 ? "This file was" : "These files were")
-                                            + " not put into the grid:\n\n" + refused.joinIntoString ("\n"));
+    CellDrop::fill (*this, startSlot, description, waveIndex);
 }
 
 void Articulation::fillCell (int row, int column, juce::String text, int waveIndex)
@@ -498,11 +441,13 @@ void Articulation::comboBoxChanged (juce::ComboBox* box)
     keepsFileReleaseTimes = false;
     if (onEdit)
         onEdit();
-    presetName = preset->getStringAttribute ("name");
-    maxVeloMin = (float) preset->getDoubleAttribute ("value_maxVelo_min");
-    maxVeloMax = (float) preset->getDoubleAttribute ("value_maxVelo_max");
-    minVeloMin = (float) preset->getDoubleAttribute ("value_minVelo_min");
-    minVeloMax = (float) preset->getDoubleAttribute ("value_minVelo_max");
+    // The core reads a preset's values, for the command-line tool's `--preset` too.
+    const auto values = CRvgPresetFile::FromElement (*preset, id - 1);
+    presetName = juce::String::fromUTF8 (values.name.c_str());
+    maxVeloMin = values.maxVeloMin;
+    maxVeloMax = values.maxVeloMax;
+    minVeloMin = values.minVeloMin;
+    minVeloMax = values.minVeloMax;
 }
 
 void Articulation::SetRvgPresetFromData (float maxVeloMinValue, float maxVeloMaxValue, float minVeloMinValue,

@@ -1,7 +1,7 @@
 #include "InstrumentTransfer.h"
 
 #include "Articulation.h"
-#include "LayerMath.h"
+#include "PanelGrid.h"
 #include "UserDialogs.h"
 
 #include <climits>
@@ -94,53 +94,15 @@ void InstrumentTransfer::panelToArticulation (Articulation& panel, CInstrumentAr
     articulation = CInstrumentArticulation();
 
     // The volumes come from the cells' levels, unless the panel still shows a file's layers
-    // untouched: then the file's own volumes are written back.
-    if (panel.keepsFileVolumes)
-    {
-        for (int r = 0; r < panel.rows.size(); ++r)
-            if (auto* box = panel.velocityBoxes[r])
-                panel.rows[r]->velocity = box->value;
-    }
-    else
-    {
-        panel.RecalculateMinMaxVolules();
-    }
+    // untouched: then the file's own volumes are written back, and its release times likewise.
+    auto grid = PanelGrid::read (panel, panel.keepsFileVolumes, panel.keepsFileReleaseTimes);
+    grid.Complete();
+    if (! panel.keepsFileVolumes)
+        PanelGrid::writeVolumes (grid, panel);
+    grid.FillArticulation (articulation);
 
     articulation.name = panel.articulationName == panel.fileNameShown ? panel.fileName
                                                                       : panel.articulationName.toStdString();
-    articulation.SetMinReleaseTime (panel.maxVeloMin);
-    articulation.SetMaxReleaseTime (panel.maxVeloMax);
-
-    const int n = panel.rows.size();
-    for (int j = 0; j < n; ++j)
-    {
-        auto* row = panel.rows[n - 1 - j];
-        const auto layer = (unsigned long) j;
-        articulation.SetLayerVelocity (layer, (int) row->velocity);
-        articulation.SetLayerMinVolume (layer, row->minVolume);
-        articulation.SetLayerMaxVolume (layer, row->maxVolume);
-        if (panel.keepsFileReleaseTimes)
-        {
-            articulation.SetMinReleaseTimeForLayer (layer, row->minReleaseTime);
-            articulation.SetMaxReleaseTimeForLayer (layer, row->maxReleaseTime);
-        }
-        else
-        {
-            articulation.SetMinReleaseTimeForLayer (
-                layer, CLayerMath::ReleaseTimeForLayer (layer, (unsigned long) n, panel.minVeloMin, panel.maxVeloMin));
-            articulation.SetMaxReleaseTimeForLayer (
-                layer, CLayerMath::ReleaseTimeForLayer (layer, (unsigned long) n, panel.minVeloMax, panel.maxVeloMax));
-        }
-
-        // Every cell gets its slot, an empty one too, so the grid reopens with the columns it
-        // had rather than only up to the last filled cell.
-        for (int k = 0; k < row->cells.size(); ++k)
-        {
-            const int waveIndex = row->cells[k]->waveIndex;
-            const auto index = waveIndex < 0 ? (unsigned long) kEmptyWaveIdx : (unsigned long) waveIndex;
-            articulation.AddWaveIdx (index, layer, (unsigned long) k, 0);
-        }
-    }
 }
 
 void InstrumentTransfer::articulationToPanel (const CInstrumentArticulation& articulation, Articulation& panel)

@@ -1,7 +1,7 @@
 #include "InstrumentBuilder.h"
 
+#include "ArticulationGrid.h"
 #include "InstrumentData.h"
-#include "LayerMath.h"
 #include "ToolOutput.h"
 #include "WaveLevel.h"
 
@@ -13,24 +13,9 @@
 namespace
 {
 /** Pool index and level of every cell, in the mapping's order. */
-struct CellSample
-{
-    unsigned long index = kEmptyWaveIdx;
-    float level = 0.0f;
-};
+using LayerSamples = std::vector<CGridCell>;
 
-using LayerSamples = std::vector<CellSample>;
-
-float meanLevel (const LayerSamples& cells, size_t columns)
-{
-    // As in the editor's grid, every cell of the row counts, an empty one with level 0.
-    float sum = 0.0f;
-    for (const auto& cell : cells)
-        sum += cell.level;
-    return columns == 0 ? 0.0f : sum / (float) columns;
-}
-
-void fillArticulation (MappedArticulation& mapped, std::vector<LayerSamples>& samples, const ReleaseValues& release,
+void fillArticulation (MappedArticulation& mapped, std::vector<LayerSamples>& samples, const CReleaseValues& release,
                        CInstrumentArticulation& articulation)
 {
     size_t columns = 0;
@@ -42,9 +27,11 @@ void fillArticulation (MappedArticulation& mapped, std::vector<LayerSamples>& sa
         std::vector<size_t> order (mapped.layers.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
-        std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) {
-            return meanLevel (samples[a], columns) < meanLevel (samples[b], columns);
-        });
+        std::stable_sort (order.begin(), order.end(),
+                          [&] (size_t a, size_t b) {
+                              return CArticulationGrid::MeanLevel (samples[a], columns) <
+                                     CArticulationGrid::MeanLevel (samples[b], columns);
+                          });
         std::vector<MappedLayer> layers;
         std::vector<LayerSamples> sorted;
         for (const size_t i : order)
@@ -56,20 +43,43 @@ void fillArticulation (MappedArticulation& mapped, std::vector<LayerSamples>& sa
         samples = std::move (sorted);
     }
 
-    const size_t n = mapped.layers.size();
     // Rows top first, as the editor's grid holds them: row r is layer n - 1 - r.
-    const auto autoVelocities = CLayerMath::AutoVelocities ((int) n);
-    std::vector<float> velocities (n), levels (n);
+    const size_t n = mapped.layers.size();
+    CArticulationGrid grid;
+    grid.columns = columns;
+    grid.release = release;
     for (size_t r = 0; r < n; ++r)
     {
-        auto& layer = mapped.layers[n - 1 - r];
-        if (! layer.hasVelocity)
-            layer.velocity = autoVelocities[r];
-        velocities[r] = (float) layer.velocity;
-        levels[r] = meanLevel (samples[n - 1 - r], columns);
+        const auto& layer = mapped.layers[n - 1 - r];
+        CGridRow row;
+        row.cells = samples[n - 1 - r];
+        // A mapping's empty cell at the end of a layer names no sample: the layer ends before it.
+        while (! row.cells.empty() && row.cells.back().waveIdx == kEmptyWaveIdx)
+            row.cells.pop_back();
+        row.hasVelocity = layer.hasVelocity;
+        row.velocity = (float) layer.velocity;
+        row.hasVolumes = layer.hasVolumes;
+        row.minVolume = layer.minVolume;
+        row.maxVolume = layer.maxVolume;
+        row.hasReleaseTimes = layer.hasReleaseTimes;
+        row.minReleaseTime = layer.minReleaseTime;
+        row.maxReleaseTime = layer.maxReleaseTime;
+        grid.rows.push_back (std::move (row));
     }
-    std::vector<float> minVolumes, maxVolumes;
-    CLayerMath::VolumesFromLevels (levels, velocities, minVolumes, maxVolumes);
+    grid.Complete();
+    grid.FillArticulation (articulation);
+
+    // The mapping shows what was built (the dry run prints it).
+    for (size_t r = 0; r < n; ++r)
+    {
+        const auto& row = grid.rows[r];
+        auto& layer = mapped.layers[n - 1 - r];
+        layer.velocity = (int) row.velocity;
+        layer.minVolume = row.minVolume;
+        layer.maxVolume = row.maxVolume;
+        layer.minReleaseTime = row.minReleaseTime;
+        layer.maxReleaseTime = row.maxReleaseTime;
+    }
 
     articulation.name = mapped.name;
     if (! mapped.hasReleaseTimes)
@@ -79,33 +89,10 @@ void fillArticulation (MappedArticulation& mapped, std::vector<LayerSamples>& sa
     }
     articulation.SetMinReleaseTime (mapped.minReleaseTime);
     articulation.SetMaxReleaseTime (mapped.maxReleaseTime);
-
-    for (size_t j = 0; j < n; ++j)
-    {
-        auto& layer = mapped.layers[j];
-        if (! layer.hasVolumes)
-        {
-            layer.minVolume = minVolumes[n - 1 - j];
-            layer.maxVolume = maxVolumes[n - 1 - j];
-        }
-        if (! layer.hasReleaseTimes)
-        {
-            layer.minReleaseTime = CLayerMath::ReleaseTimeForLayer (j, n, release.bottomMin, release.topMin);
-            layer.maxReleaseTime = CLayerMath::ReleaseTimeForLayer (j, n, release.bottomMax, release.topMax);
-        }
-        articulation.SetLayerVelocity (j, layer.velocity);
-        articulation.SetLayerMinVolume (j, layer.minVolume);
-        articulation.SetLayerMaxVolume (j, layer.maxVolume);
-        articulation.SetMinReleaseTimeForLayer (j, layer.minReleaseTime);
-        articulation.SetMaxReleaseTimeForLayer (j, layer.maxReleaseTime);
-        for (size_t k = 0; k < samples[j].size(); ++k)
-            if (samples[j][k].index != kEmptyWaveIdx)
-                articulation.AddWaveIdx (samples[j][k].index, j, k, 0);
-    }
 }
 } // namespace
 
-bool InstrumentBuilder::build (ToolMapping& mapping, const ReleaseValues& release, CInstrument& instrument,
+bool InstrumentBuilder::build (CSampleMapping& mapping, const CReleaseValues& release, CInstrument& instrument,
                                ToolOutput& output, std::string& problem)
 {
     // With a sample list, the cells only find those samples again: the list is the work.
@@ -135,7 +122,7 @@ bool InstrumentBuilder::build (ToolMapping& mapping, const ReleaseValues& releas
             samples.back().emplace_back();
             for (auto& cell : layer.cells)
             {
-                CellSample sample;
+                CGridCell sample;
                 if (! cell.file.empty())
                 {
                     unsigned long index = 0;
@@ -151,7 +138,7 @@ bool InstrumentBuilder::build (ToolMapping& mapping, const ReleaseValues& releas
                                                .getFileNameWithoutExtension()
                                                .toStdString();
                     instrument.wavePool.SetDisplayName (index, cell.displayName.c_str());
-                    sample.index = index;
+                    sample.waveIdx = index;
                     const auto known = levels.find (index);
                     sample.level = known != levels.end() ? known->second
                                                          : (levels[index] = CWaveLevel::Measure (
@@ -170,7 +157,7 @@ bool InstrumentBuilder::build (ToolMapping& mapping, const ReleaseValues& releas
     return true;
 }
 
-unsigned int InstrumentBuilder::firstFileRate (const ToolMapping& mapping)
+unsigned int InstrumentBuilder::firstFileRate (const CSampleMapping& mapping)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ReleaseValues.h"
-#include "ToolMapping.h"
+#include "SampleMapping.h"
 
 #include <string>
 
@@ -20,10 +20,10 @@ class InstrumentBuilder
 public:
     /** `instrument` is empty and at the wanted rate. False with `problem` set when a file
         cannot be read. `mapping` is put in the order that was built (layers by level). */
-    static bool build (ToolMapping& mapping, const ReleaseValues& release, CInstrument& instrument, ToolOutput& output,
+    static bool build (CSampleMapping& mapping, const CReleaseValues& release, CInstrument& instrument, ToolOutput& output,
                        std::string& problem);
 
     /** The rate of the first file the mapping names that can be read; 44100 when none can.
         Used when no rate is asked for, so that samples recorded at one rate stay unconverted. */
-    static unsigned int firstFileRate (const ToolMapping& mapping);
+    static unsigned int firstFileRate (const CSampleMapping& mapping);
 };

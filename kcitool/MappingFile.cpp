@@ -30,7 +30,7 @@ std::string utf8 (const juce::String& text)
 }
 } // namespace
 
-bool MappingFile::write (const ToolMapping& mapping, const std::string& path)
+bool MappingFile::write (const CSampleMapping& mapping, const std::string& path)
 {
     juce::XmlElement root ("kcitool-mapping");
     root.setAttribute ("rate", (int) mapping.sampleRate);
@@ -68,7 +68,7 @@ bool MappingFile::write (const ToolMapping& mapping, const std::string& path)
     return root.writeTo (juce::File (juce::String::fromUTF8 (path.c_str())));
 }
 
-bool MappingFile::read (const std::string& path, ToolMapping& mapping, std::string& problem)
+bool MappingFile::read (const std::string& path, CSampleMapping& mapping, std::string& problem)
 {
     const juce::File file (juce::String::fromUTF8 (path.c_str()));
     // A mapping lists a few thousand cells at most; anything far bigger is not one.
@@ -84,7 +84,7 @@ bool MappingFile::read (const std::string& path, ToolMapping& mapping, std::stri
         return false;
     }
 
-    mapping = ToolMapping();
+    mapping = CSampleMapping();
     const int rate = root->getIntAttribute ("rate", 0);
     mapping.sampleRate = rate > 0 ? (unsigned int) rate : 0;
     const auto folder = file.getParentDirectory();

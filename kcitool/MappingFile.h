@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToolMapping.h"
+#include "SampleMapping.h"
 
 #include <string>
 
@@ -15,7 +15,7 @@ class MappingFile
 public:
     static constexpr const char* kFileName = "kcitool-mapping.xml";
 
-    static bool write (const ToolMapping& mapping, const std::string& path);
+    static bool write (const CSampleMapping& mapping, const std::string& path);
     /** Reads the mapping at `path`; file names become absolute (relative to its folder). */
-    static bool read (const std::string& path, ToolMapping& mapping, std::string& problem);
+    static bool read (const std::string& path, CSampleMapping& mapping, std::string& problem);
 };

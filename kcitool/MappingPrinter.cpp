@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-void MappingPrinter::print (const ToolMapping& mapping, std::ostream& out)
+void MappingPrinter::print (const CSampleMapping& mapping, std::ostream& out)
 {
     for (const auto& articulation : mapping.articulations)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToolMapping.h"
+#include "SampleMapping.h"
 
 #include <ostream>
 
@@ -8,5 +8,5 @@
 class MappingPrinter
 {
 public:
-    static void print (const ToolMapping& mapping, std::ostream& out);
+    static void print (const CSampleMapping& mapping, std::ostream& out);
 };

@@ -15,9 +15,9 @@ std::string PresetChoice::presetFilePath()
     return program.getParentDirectory().getChildFile ("RVG_Ini.xml").getFullPathName().toStdString();
 }
 
-bool PresetChoice::resolve (const std::string& name, ReleaseValues& values, std::string& problem)
+bool PresetChoice::resolve (const std::string& name, CReleaseValues& values, std::string& problem)
 {
-    values = ReleaseValues();
+    values = CReleaseValues();
     if (name.empty())
         return true;
 

@@ -13,5 +13,5 @@ public:
 
     /** The values of preset `name`; the editor's defaults when `name` is empty. False, with
         `problem` set, when the file has no such preset. */
-    static bool resolve (const std::string& name, ReleaseValues& values, std::string& problem);
+    static bool resolve (const std::string& name, CReleaseValues& values, std::string& problem);
 };

@@ -19,15 +19,19 @@
 #   Codec           the block codec: kernels, the encoder, the stream layout check
 #   AudioFiles      reading audio files (WAV, AIFF, FLAC, Ogg) into floats
 #   Model           articulations, layers, the rules of levels and release times
-#   Records         the tagged records and the byte reading and file writing under them
-#   Samples         one sample (CWaveData) and the pool of an instrument's samples
+#   Records         the tagged records, the byte reading and file writing under them, and the
+#                   opened file (CSampleFile) that samples read from
+#   Samples         one sample (CWaveData), the pool of an instrument's samples, and the
+#                   streamer that reads the rest of opened samples from their file
 #   Rate            converting samples and pools between sample rates
 #   InstrumentFile  the instrument as a whole (CInstrument) and its ".kci" reader and writer
+#   Mapping         how the names of sample files and folders map to articulations, layers and
+#                   cells (kcitool's pack, and the editor's folder drop)
 set -u
 cd "$(dirname "$0")/.."
 
 core=common/Instrument
-core_rooms="$core/Codec $core/AudioFiles $core/Model $core/Records $core/Samples $core/Rate $core/InstrumentFile"
+core_rooms="$core/Codec $core/AudioFiles $core/Model $core/Records $core/Samples $core/Rate $core/InstrumentFile $core/Mapping"
 declare -A allowed=(
     [$core/Codec]=""
     [$core/AudioFiles]=""
@@ -36,6 +40,7 @@ declare -A allowed=(
     [$core/Samples]="$core/Codec $core/AudioFiles $core/Records"
     [$core/Rate]="$core/Samples $core/Codec $core/AudioFiles"
     [$core/InstrumentFile]="$core/Rate $core/Samples $core/Records $core/Model $core/Codec $core/AudioFiles"
+    [$core/Mapping]=""
     [common/Player]="$core_rooms"
     [common/Audition]="$core_rooms"
     [common/Ui]=""
@@ -52,10 +57,16 @@ for stray in "$core"/*.h "$core"/*.cpp; do
     exit 1
 done
 
+# Folders whose files also sit one level down, in subfolders of their own; the subfolders
+# belong to the folder's layer.
+declare -A nested=(
+    [kcitool]=1
+)
+
 # Which folder each header of the program lives in.
 declare -A home=()
 for dir in "${!allowed[@]}"; do
-    for header in "$dir"/*.h; do
+    for header in "$dir"/*.h ${nested[$dir]:+"$dir"/*/*.h}; do
         [ -e "$header" ] || continue
         home[${header##*/}]=$dir
     done
@@ -63,7 +74,7 @@ done
 
 failures=0
 for dir in "${!allowed[@]}"; do
-    for source in "$dir"/*.h "$dir"/*.cpp; do
+    for source in "$dir"/*.h "$dir"/*.cpp ${nested[$dir]:+"$dir"/*/*.h "$dir"/*/*.cpp}; do
         [ -e "$source" ] || continue
         while IFS=: read -r line included; do
             name=${included##*/}

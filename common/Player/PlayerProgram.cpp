@@ -1,5 +1,6 @@
 #include "PlayerProgram.h"
 
+#include "ArticulationGrid.h"
 #include "InstArticulation.h"
 #include "WaveDataPool.h"
 
@@ -30,7 +31,7 @@ std::shared_ptr<const PlayerProgram> PlayerProgram::fromArticulation (const CIns
         PlayerLayer layer;
         layer.modelLayer = (int) j;
         layer.spanLow = clampVelocity (source[j].minVelocity);
-        layer.spanHigh = top ? kMaxVelocity : clampVelocity (source[j + 1].minVelocity);
+        layer.spanHigh = clampVelocity (CArticulationGrid::SpanTopVelocity (articulation, (unsigned long) j));
         layer.lowVelocity = j == 0 ? 0 : layer.spanLow;
         layer.highVelocity = top ? kMaxVelocity : layer.spanHigh - 1;
         if (layer.highVelocity < layer.lowVelocity)

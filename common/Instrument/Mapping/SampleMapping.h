@@ -44,7 +44,7 @@ struct MappedArticulation
     An instrument described by the files it is made of: what a folder, an SFZ file, a Hydrogen
     kit or an extracted mapping says, before any sample is read.
 */
-class ToolMapping
+class CSampleMapping
 {
 public:
     /** The rate the samples are to be held at; 0 when the source does not say. */

@@ -27,7 +27,7 @@ int PackCommand::run (const CommandLine& line, ToolOutput& output)
         return 2;
     }
 
-    ReleaseValues release;
+    CReleaseValues release;
     if (! PresetChoice::resolve (line.value ("--preset"), release, problem))
     {
         output.error (problem);
@@ -36,7 +36,7 @@ int PackCommand::run (const CommandLine& line, ToolOutput& output)
 
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (line.positionals[0].c_str()));
     const auto mappingFile = folder.getChildFile (MappingFile::kFileName);
-    ToolMapping mapping;
+    CSampleMapping mapping;
     const bool fromMapping = mappingFile.existsAsFile();
     if (fromMapping ? ! MappingFile::read (mappingFile.getFullPathName().toStdString(), mapping, problem)
                     : ! FolderMapper::map (line.positionals[0], mapping, problem))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DroppedFeatures.h"
-#include "ToolMapping.h"
+#include "SampleMapping.h"
 
 #include <map>
 #include <string>
@@ -16,7 +16,7 @@
 class SfzReader
 {
 public:
-    bool read (const std::string& path, ToolMapping& mapping, std::string& problem);
+    bool read (const std::string& path, CSampleMapping& mapping, std::string& problem);
 
     DroppedFeatures dropped;
 

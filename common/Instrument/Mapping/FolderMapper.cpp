@@ -66,7 +66,7 @@ bool FolderMapper::isAudioFile (const std::string& fileName)
            || extension == ".ogg";
 }
 
-bool FolderMapper::map (const std::string& folderPath, ToolMapping& mapping, std::string& problem)
+bool FolderMapper::map (const std::string& folderPath, CSampleMapping& mapping, std::string& problem)
 {
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (folderPath.c_str()));
     if (! folder.isDirectory())
@@ -99,7 +99,7 @@ bool FolderMapper::map (const std::string& folderPath, ToolMapping& mapping, std
     for (const auto& f : found)
         groups[f.group].push_back (&f);
 
-    mapping = ToolMapping();
+    mapping = CSampleMapping();
     for (auto& [name, files] : groups)
         mapping.articulations.push_back (mapGroup (name, files));
     return true;

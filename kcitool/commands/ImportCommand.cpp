@@ -26,7 +26,7 @@ int ImportCommand::run (const CommandLine& line, ToolOutput& output)
         return 2;
     }
 
-    ReleaseValues release;
+    CReleaseValues release;
     if (! PresetChoice::resolve (line.value ("--preset"), release, problem))
     {
         output.error (problem);
@@ -34,7 +34,7 @@ int ImportCommand::run (const CommandLine& line, ToolOutput& output)
     }
 
     const std::string& source = line.positionals[0];
-    ToolMapping mapping;
+    CSampleMapping mapping;
     DroppedFeatures dropped;
     if (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (source.c_str())).hasFileExtension (".sfz"))
     {

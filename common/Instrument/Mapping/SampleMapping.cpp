@@ -1,6 +1,6 @@
-#include "ToolMapping.h"
+#include "SampleMapping.h"
 
-size_t ToolMapping::fileCount() const
+size_t CSampleMapping::fileCount() const
 {
     size_t count = 0;
     for (const auto& articulation : articulations)

@@ -34,7 +34,7 @@ struct KitLayer
 };
 } // namespace
 
-bool HydrogenKitReader::read (const std::string& path, ToolMapping& mapping, std::string& problem)
+bool HydrogenKitReader::read (const std::string& path, CSampleMapping& mapping, std::string& problem)
 {
     auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
     if (file.isDirectory())
@@ -58,7 +58,7 @@ bool HydrogenKitReader::read (const std::string& path, ToolMapping& mapping, std
     }
 
     const auto folder = file.getParentDirectory();
-    mapping = ToolMapping();
+    mapping = CSampleMapping();
     for (const auto* instrument : list->getChildWithTagNameIterator ("instrument"))
     {
         const double volume = childNumber (*instrument, "volume", 1.0) * childNumber (*instrument, "gain", 1.0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToolMapping.h"
+#include "SampleMapping.h"
 
 #include <string>
 
@@ -18,5 +18,5 @@ public:
     static bool isAudioFile (const std::string& fileName);
 
     /** False with `problem` set when the folder cannot be listed or holds no audio file. */
-    static bool map (const std::string& folder, ToolMapping& mapping, std::string& problem);
+    static bool map (const std::string& folder, CSampleMapping& mapping, std::string& problem);
 };

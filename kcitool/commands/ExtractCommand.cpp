@@ -36,7 +36,7 @@ int ExtractCommand::run (const CommandLine& line, ToolOutput& output)
         return 1;
     }
 
-    ToolMapping mapping = exported.mappingOf (instrument);
+    CSampleMapping mapping = exported.mappingOf (instrument);
     mapping.sampleRate = rate;
     if (! MappingFile::write (mapping, folder.file (MappingFile::kFileName).getFullPathName().toStdString())
         || ! folder.commit (problem))

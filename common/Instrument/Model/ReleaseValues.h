@@ -1,11 +1,9 @@
 #pragma once
 
-#include <string>
-
 /** The four release times an articulation's layers are interpolated from: the minimum and
     maximum of the top (loudest) and of the bottom (softest) layer. The defaults are those of a
     new articulation panel in the editor. */
-struct ReleaseValues
+struct CReleaseValues
 {
     float topMin = 0.3f;
     float topMax = 1.0f;

@@ -60,9 +60,9 @@ bool SampleExport::write (const CInstrument& instrument, unsigned int rate, cons
     return true;
 }
 
-ToolMapping SampleExport::mappingOf (CInstrument& instrument) const
+CSampleMapping SampleExport::mappingOf (CInstrument& instrument) const
 {
-    ToolMapping mapping;
+    CSampleMapping mapping;
     for (size_t i = 0; i < fileNames.size(); ++i)
         mapping.samples.push_back ({ fileNames[i], instrument.wavePool.GetDisplayName (i) });
     for (auto& articulation : instrument.articulations)

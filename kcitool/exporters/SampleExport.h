@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToolMapping.h"
+#include "SampleMapping.h"
 
 #include <string>
 #include <vector>
@@ -21,7 +21,7 @@ public:
                 std::string& problem);
 
     /** The instrument as a mapping of the written files, every value given. */
-    ToolMapping mappingOf (CInstrument& instrument) const;
+    CSampleMapping mappingOf (CInstrument& instrument) const;
 
     /** File name of each pool index. */
     std::vector<std::string> fileNames;

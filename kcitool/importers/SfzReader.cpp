@@ -248,7 +248,7 @@ bool SfzReader::parseRegions (const std::string& source, std::vector<Opcodes>& r
     return true;
 }
 
-bool SfzReader::read (const std::string& path, ToolMapping& mapping, std::string& problem)
+bool SfzReader::read (const std::string& path, CSampleMapping& mapping, std::string& problem)
 {
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
     if (! file.existsAsFile() || file.getSize() > kMaxSfzBytes)
@@ -330,7 +330,7 @@ bool SfzReader::read (const std::string& path, ToolMapping& mapping, std::string
         return false;
     }
 
-    mapping = ToolMapping();
+    mapping = CSampleMapping();
     for (auto& [key, layers] : byKey)
     {
         MappedArticulation articulation;

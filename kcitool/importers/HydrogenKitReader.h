@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DroppedFeatures.h"
-#include "ToolMapping.h"
+#include "SampleMapping.h"
 
 #include <string>
 
@@ -15,7 +15,7 @@ class HydrogenKitReader
 {
 public:
     /** `path` is the drumkit.xml or the kit's folder. */
-    bool read (const std::string& path, ToolMapping& mapping, std::string& problem);
+    bool read (const std::string& path, CSampleMapping& mapping, std::string& problem);
 
     DroppedFeatures dropped;
 };

@@ -7,8 +7,8 @@
 #include "WaveExporter.h"
 
 #include <atomic>
+#include <juce_core/juce_core.h>
 #include <mutex>
-#include <thread>
 
 bool SampleExport::write (const CInstrument& instrument, unsigned int rate, const OutputFolder& folder,
                           ToolOutput& output, std::string& problem)
@@ -45,9 +45,17 @@ bool SampleExport::write (const CInstrument& instrument, unsigned int rate, cons
             output.progress ("writing samples", ++done, count);
         }
     };
-    std::thread helper (work);
-    work();
-    helper.join();
+    // A second core from a pool of its own, the calling thread being the first.
+    {
+        juce::ThreadPool helpers (1);
+        juce::WaitableEvent helperDone;
+        helpers.addJob ([&] {
+            work();
+            helperDone.signal();
+        });
+        work();
+        helperDone.wait();
+    }
 
     floatFiles = floats;
     if (failed)

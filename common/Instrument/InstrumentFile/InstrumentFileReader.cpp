@@ -1,6 +1,7 @@
 #include "InstrumentFileReader.h"
 
 #include "InstrumentData.h"
+#include "KciRecordForms.h"
 #include "SampleFile.h"
 #include "StreamLayoutCheck.h"
 
@@ -36,61 +37,6 @@ struct KciReadingState
     bool wavesRead = false;
 };
 
-/** What a record is called in a message. */
-const char* recordName (uint32_t tag)
-{
-    switch (tag)
-    {
-        case eTagVersion: return "version";
-        case eTagInstrumentStart: return "instrument start";
-        case eTagInstrumentEnd: return "instrument end";
-        case eTagWavesCount: return "waves count";
-        case eTagCompressedWave: return "wave";
-        case eTagWavesEnd: return "waves end";
-        case eTagArticulationStart: return "articulation start";
-        case eTagArticulationName: return "articulation name";
-        case eTagArticulationMinReleaseTime:
-        case eTagArticulationMaxReleaseTime: return "articulation release time";
-        case eTagLayerStart: return "layer start";
-        case eTagLayerVelocity: return "layer velocity";
-        case eTagLayerMinVolume:
-        case eTagLayerMaxVolume: return "layer volume";
-        case eTagLayerWaveIdx: return "layer slot";
-        case eTagLayerMinReleaseTime:
-        case eTagLayerMaxReleaseTime: return "layer release time";
-        case eTagLayerEnd: return "layer end";
-        case eTagArticulationEnd: return "articulation end";
-        case eTagSampleRate: return "sample rate";
-        case eTagVendor: return "vendor";
-        default: return "unknown";
-    }
-}
-
-/** The length every record of a fixed form has: 0 for markers, 4 for values; -1 for the
-    others (names and waves), whose length varies, and for tags this reader does not know. */
-long fixedLength (uint32_t tag)
-{
-    switch (tag)
-    {
-        case eTagInstrumentEnd:
-        case eTagWavesEnd:
-        case eTagArticulationStart:
-        case eTagLayerStart:
-        case eTagLayerEnd:
-        case eTagArticulationEnd: return 0;
-        case eTagWavesCount:
-        case eTagArticulationMinReleaseTime:
-        case eTagArticulationMaxReleaseTime:
-        case eTagLayerVelocity:
-        case eTagLayerMinVolume:
-        case eTagLayerMaxVolume:
-        case eTagLayerWaveIdx:
-        case eTagLayerMinReleaseTime:
-        case eTagLayerMaxReleaseTime:
-        case eTagSampleRate: return 4;
-        default: return -1;
-    }
-}
 } // namespace
 
 CInstrumentFileReader::CInstrumentFileReader (CInstrument& model)
@@ -222,8 +168,8 @@ bool CInstrumentFileReader::readCompressedInstrument()
         if (serializer.isEndOfFile())
             return damagedAt (at, "the file ends before the instrument end record");
 
-        const auto name = [&] { return std::string (recordName (tag)) + " record"; };
-        const long expected = fixedLength (tag);
+        const auto name = [&] { return std::string (KciRecordForms::name (tag)) + " record"; };
+        const long expected = KciRecordForms::fixedLength (tag);
         if (expected >= 0 && (long) length != expected)
             return damagedAt (at, "a " + name() + " has length " + std::to_string (length) + " instead of "
                                       + std::to_string (expected));

@@ -81,7 +81,7 @@ CWaveData::~CWaveData()
     delete[] floatData;
 }
 
-CWaveData::View CWaveData::ownedView() const
+CStreamView CWaveData::ownedView() const
 {
     if (file != nullptr)
         return { compressedData, headBits, readableBytes + kStreamPadding };
@@ -284,98 +284,22 @@ void CWaveData::adoptEncodedStream (CWaveEncoder& encoder)
 }
 
 //==============================================================================
-uint32_t CWaveData::readBits (const View& view, uint64_t bitPos, unsigned width)
-{
-    // Bits after the view's end read as zero, whatever the array holds there; every array has
-    // the padding behind its stream, so an 8-byte read from any byte of the stream stays in it.
-    if (width == 0 || bitPos >= view.bits)
-        return 0;
-    uint64_t word = loadBigEndian64 (view.data + (bitPos >> 3)) << (bitPos & 7);
-    const uint64_t available = view.bits - bitPos;
-    if (available < 64)
-        word &= ~(~0ull >> available);
-    return (uint32_t) (word >> (64 - width));
-}
-
-void CWaveData::decodeRun (const View& view, uint64_t bitPos, unsigned width, float* out, size_t count)
-{
-    if (width == 0)
-    {
-        std::fill (out, out + count, 0.0f);
-        return;
-    }
-    if (bitPos + (uint64_t) count * width > view.bits)
-    {
-        // Only a damaged stream gets here: its values run past the bytes present.
-        for (size_t i = 0; i < count; ++i, bitPos += width)
-            out[i] = fieldToFloat (readBits (view, bitPos, width), width);
-        return;
-    }
-
-#if KORV_CODEC_AVX2
-    if (count >= 8 && cpuHasAvx2())
-    {
-        // Its 16-byte reads must stay inside the array: the stream's bytes plus the padding.
-        const uint64_t firstByte = bitPos >> 3;
-        const unsigned phase = (unsigned) (bitPos & 7);
-        const uint64_t furthest = firstByte + ((phase + 4 * width) >> 3) + 16;
-        size_t groups = count / 8;
-        if (furthest > view.arrayBytes)
-            groups = 0;
-        else
-            groups = (size_t) std::min<uint64_t> (groups, (view.arrayBytes - furthest) / width + 1);
-        decodeGroupsAvx2 (view.data + firstByte, phase, width, groups, out);
-        out += groups * 8;
-        count -= groups * 8;
-        bitPos += (uint64_t) groups * 8 * width;
-    }
-#endif
-    for (; count > kBlockSize; count -= kBlockSize, out += kBlockSize, bitPos += (uint64_t) kBlockSize * width)
-        decodeWords (view.data, bitPos, width, out, kBlockSize);
-    decodeWords (view.data, bitPos, width, out, count);
-}
-
-void CWaveData::decodeView (const View& view, float* out) const
-{
-    const size_t total = samplesCount;
-    const uint64_t bits = view.bits;
-    size_t done = 0;
-    uint64_t bitPos = 0;
-    while (done < total && bitPos < bits)
-    {
-        const unsigned width = std::min (readBits (view, bitPos, kHeaderBits), kMaxWidth);
-        bitPos += kHeaderBits;
-        const size_t n = std::min<size_t> (kBlockSize, total - done);
-
-        // Values are decoded while they start inside the stream; the rest stay zero.
-        size_t k = 0;
-        if (bitPos < bits)
-            k = width == 0 ? n : (size_t) std::min<uint64_t> (n, (bits - bitPos + width - 1) / width);
-        decodeRun (view, bitPos, width, out + done, k);
-        bitPos += (uint64_t) k * width;
-        done += k;
-        if (k < n)
-            break;
-    }
-    std::fill (out + done, out + total, 0.0f);
-}
-
 void CWaveData::decodeToBuffer (float* out) const
 {
     if (out == nullptr)
         return;
     if (file == nullptr || compressedData == nullptr)
     {
-        decodeView (ownedView(), out);
+        ownedView().decodeAll (out, samplesCount);
         return;
     }
     // A sample whose rest is in its file is read whole for this; one that cannot be read any
     // more gives its head, then silence.
     std::vector<unsigned char> whole;
     if (ReadWholeStream (whole))
-        decodeView ({ whole.data(), compressedBits, whole.size() }, out);
+        CStreamView { whole.data(), compressedBits, whole.size() }.decodeAll (out, samplesCount);
     else
-        decodeView (ownedView(), out);
+        ownedView().decodeAll (out, samplesCount);
 }
 
 void CWaveData::decompressToFloatData (int padFrames)
@@ -412,7 +336,7 @@ void CWaveData::UpdateBlock (uint32_t& bitPosition, uint32_t& blockCounter, uint
     // A header above 25 (never written, so a damaged stream) is taken as 25; a header of 0,
     // what the end of a stream reads as, gives zeros and consumes no bits. (The first block is
     // always in the head of a sample in a file.)
-    const unsigned width = std::min (readBits (ownedView(), bitPosition, kHeaderBits), kMaxWidth);
+    const unsigned width = std::min (ownedView().readBits (bitPosition, kHeaderBits), kMaxWidth);
     blockCounter = 0;
     sampleWidth = (uint8_t) width;
     bitPosition += kHeaderBits;
@@ -446,7 +370,7 @@ bool CWaveData::fillCursor (bool mayAsk, long numSamples, float* out, uint32_t& 
 
     // The bytes to decode: the wave's own, or for a sample in a file the whole stream once the
     // streamer has read it, else the head (asking for the rest, when the reader plays it).
-    View view = ownedView();
+    CStreamView view = ownedView();
     const bool inFile = file != nullptr;
     if (inFile)
     {
@@ -462,50 +386,21 @@ bool CWaveData::fillCursor (bool mayAsk, long numSamples, float* out, uint32_t& 
     const uint64_t delivered = std::min (samplesDelivered, samplesCount);
     const uint64_t wanted = std::min<uint64_t> ((uint64_t) numSamples, samplesCount - delivered);
     const bool reachesEnd = delivered + (uint64_t) numSamples > samplesCount;
-
-    // The header of a block is read only when its first value is asked for. Requests of more
-    // than one block's worth are served too, block by block. At the end of a head whose rest
-    // has not arrived the cursor waits where it is: silence now, the sample from there on later.
-    uint64_t bitPos = bitPosition;
-    unsigned width = std::min<unsigned> (sampleWidth, kMaxWidth);
-    uint32_t counter = std::min<uint32_t> (blockCounter, kBlockSize);
-    uint64_t done = 0;
-    bool stalled = false;
-    while (done < wanted)
-    {
-        if (counter >= kBlockSize)
-        {
-            if (inFile && bitPos >= view.bits && bitPos < compressedBits)
-            {
-                stalled = true;
-                if (mayAsk)
-                    CSampleStreamer::instance().noteUnderrun();
-                break;
-            }
-            const unsigned header = std::min (readBits (view, bitPos, kHeaderBits), kMaxWidth);
-            bitPos += kHeaderBits;
-            counter = 0;
-            width = header;
-            sampleWidth = (uint8_t) header;
-            magnitudeMask = kWidthTables.magnitudeMask[header];
-            signMask = kWidthTables.signMask[header];
-            alignShift = kWidthTables.alignShift[header];
-        }
-        const size_t take = (size_t) std::min<uint64_t> (wanted - done, kBlockSize - counter);
-        decodeRun (view, bitPos, width, out + done, take);
-        done += take;
-        bitPos += (uint64_t) take * width;
-        counter += (uint32_t) take;
-    }
+    // At the end of a head whose rest has not arrived the cursor waits where it is: silence
+    // now, the sample from there on once the rest is read.
+    const uint64_t done = view.fillCursor (out, wanted, compressedBits, bitPosition, blockCounter, sampleWidth,
+                                           magnitudeMask, signMask, alignShift);
     if (inFile)
         readers.fetch_sub (1, std::memory_order_release);
 
-    bitPosition = (uint32_t) bitPos;
-    blockCounter = counter;
     samplesDelivered = (uint32_t) (delivered + done);
     std::fill (out + done, out + numSamples, 0.0f);
-    if (stalled)
+    if (done < wanted)
+    {
+        if (mayAsk)
+            CSampleStreamer::instance().noteUnderrun();
         return false;
+    }
     if (reachesEnd)
         samplesDelivered = samplesCount;
     return reachesEnd;
@@ -518,7 +413,7 @@ bool CWaveData::IsCompressedWaveDataPlayedCompletely (unsigned long bitPosition)
 
 unsigned char CWaveData::ReadByteFromBuff (unsigned long bitPosition) const
 {
-    return (unsigned char) readBits (ownedView(), bitPosition, kHeaderBits);
+    return (unsigned char) ownedView().readBits (bitPosition, kHeaderBits);
 }
 
 float CWaveData::replyFloatByBitCounter (unsigned long bitPosition, unsigned char width) const
@@ -526,5 +421,5 @@ float CWaveData::replyFloatByBitCounter (unsigned long bitPosition, unsigned cha
     const unsigned w = std::min<unsigned> (width, kMaxWidth);
     if (w == 0)
         return 0.0f;
-    return fieldToFloat (readBits (ownedView(), bitPosition, w), w);
+    return fieldToFloat (ownedView().readBits (bitPosition, w), w);
 }

@@ -2,6 +2,7 @@
 
 #include "BlockStreamFormat.h"
 #include "SampleRateRange.h"
+#include "StreamView.h"
 
 #include <atomic>
 #include <cstddef>
@@ -176,19 +177,8 @@ public:
     uint64_t streamSerial = 0;
 
 private:
-    /** The bytes a decoder may read and the bits they hold; bits past `bits` read as zero.
-        Every view is an owned array with kStreamPadding zero bytes behind its stream. */
-    struct View
-    {
-        const unsigned char* data = nullptr;
-        uint64_t bits = 0;
-        size_t arrayBytes = 0; // bytes of `data` that exist, the padding included
-    };
     /** The stream the wave owns: all of it, or the head of a sample in a file. */
-    View ownedView() const;
-    static uint32_t readBits (const View& view, uint64_t bitPos, unsigned width);
-    static void decodeRun (const View& view, uint64_t bitPos, unsigned width, float* out, size_t count);
-    void decodeView (const View& view, float* out) const;
+    CStreamView ownedView() const;
     void requestStream() const;
     bool fillCursor (bool mayAsk, long numSamples, float* out, uint32_t& bitPosition, uint32_t& blockCounter,
                      uint8_t& sampleWidth, uint32_t& samplesDelivered, uint32_t& magnitudeMask, uint32_t& signMask,
@@ -199,8 +189,8 @@ private:
     uint64_t fileOffset = 0;
     uint64_t headBits = 0;
     // The whole stream once read (owned, made with new[]). The audio thread reads it only
-    // between a `readers` increment and decrement; it is freed only on the streamer's thread,
-    // after it was taken away and no reader is inside it.
+    // between a `readers` increment and decrement; it is freed only after it was taken away
+    // and no reader is inside it (by the streamer past its budget, or when the wave goes).
     mutable std::atomic<unsigned char*> wholeStream { nullptr };
     mutable std::atomic<int> readers { 0 };
     mutable std::atomic<bool> streamWanted { false };

@@ -151,7 +151,10 @@ void InstrumentPlayer::renderNextBlock (juce::AudioBuffer<float>& buffer, int st
         const int at = std::clamp (metadata.samplePosition, 0, std::max (0, frames - 1));
         renderUpTo (position, at);
         position = std::max (position, at);
-        handleMessage (metadata.getMessage());
+        // System exclusive and other messages the player has no use for are passed over before
+        // a juce::MidiMessage would copy one longer than a pointer to the heap.
+        if (metadata.numBytes <= 3 && metadata.data[0] < 0xf0)
+            handleMessage (metadata.getMessage());
     }
     renderUpTo (position, frames);
 
@@ -179,8 +182,7 @@ void InstrumentPlayer::renderNextBlock (juce::AudioBuffer<float>& buffer, int st
 //==============================================================================
 void InstrumentPlayer::handleMessage (const juce::MidiMessage& message)
 {
-    // A note-on with velocity 0 is a note-off, as MIDI defines it. System exclusive and every
-    // other message are passed over: reading them needs no copy.
+    // A note-on with velocity 0 is a note-off, as MIDI defines it.
     const int channel = std::clamp (message.getChannel(), 0, 16);
     if (message.isNoteOn())
         startNote (channel, message.getNoteNumber(), message.getVelocity());
@@ -224,7 +226,8 @@ void InstrumentPlayer::startNote (int channel, int note, int velocity)
     for (size_t i = 0; i < slotsInUse; ++i)
     {
         Voice& old = voices[i];
-        if (old.note == note && (old.state == VoiceState::held || old.state == VoiceState::releasing))
+        if (old.note == note && old.channel == channel
+            && (old.state == VoiceState::held || old.state == VoiceState::releasing))
         {
             fadeOut (old, kRetriggerFadeSeconds);
             old.state = VoiceState::stolen;
@@ -302,9 +305,9 @@ void InstrumentPlayer::releaseNote (int channel, int note)
     for (size_t i = 0; i < slotsInUse; ++i)
     {
         Voice& voice = voices[i];
-        if (voice.state != VoiceState::held || voice.note != note || voice.sustained)
+        if (voice.state != VoiceState::held || voice.note != note || voice.channel != channel || voice.sustained)
             continue;
-        if (pedalDown[(size_t) voice.channel] && voice.channel == channel)
+        if (pedalDown[(size_t) channel])
             voice.sustained = true;
         else
             release (voice);
@@ -387,11 +390,13 @@ void InstrumentPlayer::renderVoice (Voice& voice, float* left, float* right, int
         {
             for (int i = 0; i < chunk; ++i, in += channels)
             {
-                const float g = gain * voice.envelope;
+                // The level from the frames left, not by subtracting a step each frame: a sum
+                // of thousands of float steps drifts, and the fade would end on a step.
+                const float g = gain * voice.envelopeStep * (float) voice.fadeFramesLeft;
                 l[i] += in[0] * g;
                 if (r != nullptr)
                     r[i] += in[rightOffset] * g;
-                voice.envelope -= voice.envelopeStep;
+                voice.envelope = voice.envelopeStep * (float) (voice.fadeFramesLeft - 1);
                 if (--voice.fadeFramesLeft == 0)
                 {
                     voice.state = VoiceState::free;

@@ -25,9 +25,10 @@ class CWaveData;
     one articulation of an instrument on every key, or the whole instrument as a kit
     (articulation i on key kKitFirstKey + i, the General MIDI drum map's first key).
 
-    The sustain pedal (CC64 >= 64) holds released notes until it goes up; all-sound-off (CC120)
-    fades every voice over kStealFadeSeconds, all-notes-off (CC123) releases every note. A note
-    struck again while it still sounds fades its old voices over kRetriggerFadeSeconds.
+    A note is a key on a MIDI channel. The sustain pedal (CC64 >= 64) holds the notes of its
+    channel released under it until it goes up; all-sound-off (CC120) fades every voice over
+    kStealFadeSeconds, all-notes-off (CC123) releases every note, pedal or not. A note struck
+    again while it still sounds fades its old voices over kRetriggerFadeSeconds.
 
     Up to the voice limit (kMaxVoices unless constructed with another) voices sound at once. A
     note-on with all of them busy steals a released voice if there is one, else the oldest, and
@@ -90,6 +91,10 @@ public:
         articulation it does not have: notes play nothing). The player keeps the instrument
         alive while any of its samples may still be read. */
     void setInstrument (std::shared_ptr<const CInstrument> instrument, int articulation);
+
+    /** Frees what the audio thread no longer reads (an instrument replaced a while ago);
+        setProgram and setInstrument do it too. Same thread rules as they. */
+    void releaseUnusedPrograms() { collectHandovers(); }
 
     /** Silences every voice at once and forgets the program, whose samples may be about to
         change. Call while the audio callback is not running; set a program again afterwards. */

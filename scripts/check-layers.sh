@@ -7,13 +7,14 @@
 # Layers, lowest first; each folder may include its own headers and those of the folders
 # listed after it:
 #   common/Instrument   the model, the file format, samples (korvcore)
-#   common/Player       plays an articulation from MIDI (korvplayer)
+#   common/Player       plays an articulation from MIDI (korvengine)
 #   common/Audition     the GUI-free audition source (korvaudition)
 #   common/Ui           the dialog and drag seams (korvui)
 #   editor              the articulation panels (korveditor)
 #   browsers            the file browser and the articulation list (korvbrowsers)
 #   app                 the window, which wires them together (korvgui)
-#   kcitool             the command-line tool
+#   kcitool             the command-line tool (its render command plays through common/Player)
+#   plugin              the korvplayer plugin over the engine
 set -u
 cd "$(dirname "$0")/.."
 
@@ -25,7 +26,9 @@ declare -A allowed=(
     [editor]="common/Instrument common/Ui"
     [browsers]="common/Ui"
     [app]="common/Instrument common/Player common/Audition common/Ui editor browsers"
-    [kcitool]="common/Instrument"
+    [kcitool]="common/Instrument kcitool/commands"
+    [kcitool/commands]="kcitool common/Instrument common/Player"
+    [plugin]="common/Instrument common/Player common/Ui"
 )
 
 # Which folder each header of the program lives in.

@@ -144,12 +144,14 @@ void InstrumentLoader::step()
         return;
     }
 
-    const auto modified = file.getLastModificationTime();
-    const bool current = loaded != nullptr && loadedFile == path && loadedTime == modified
+    // Size and time together: a file replaced within the same second (the resolution of some
+    // file systems' times) is still seen as new.
+    const FileStamp stamp { file.getLastModificationTime(), file.getSize() };
+    const bool current = loaded != nullptr && loadedFile == path && loadedStamp == stamp
                          && (rate == 0 || loaded->sampleRate == rate);
     if (! current)
     {
-        if (failedFile == path && failedTime == modified && failedRate == rate)
+        if (failedFile == path && failedStamp == stamp && failedRate == rate)
             return;
         setStatus (Status::loading, "Loading " + file.getFileName() + " ...");
         auto instrument = std::make_shared<CInstrument> (rate);
@@ -159,7 +161,7 @@ void InstrumentLoader::step()
             if (cancel.load())
                 return;
             failedFile = path;
-            failedTime = modified;
+            failedStamp = stamp;
             failedRate = rate;
             silence();
             setStatus (Status::damaged, file.getFileName() + ": " + juce::String::fromUTF8 (instrument->lastError.c_str()));
@@ -175,7 +177,7 @@ void InstrumentLoader::step()
         }
         loaded = std::move (instrument);
         loadedFile = path;
-        loadedTime = modified;
+        loadedStamp = stamp;
         failedFile = {};
         playingArticulation = -2;
     }

@@ -67,12 +67,20 @@ private:
     juce::String currentMessage;
     juce::StringArray names;
 
+    /** Tells one version of a file from the next. */
+    struct FileStamp
+    {
+        juce::Time modified;
+        juce::int64 size = -1;
+        bool operator== (const FileStamp& other) const { return modified == other.modified && size == other.size; }
+    };
+
     // The loader thread's own.
     std::shared_ptr<const CInstrument> loaded;
     juce::String loadedFile;
-    juce::Time loadedTime;
+    FileStamp loadedStamp;
     int playingArticulation = -2;
     juce::String failedFile;
-    juce::Time failedTime;
+    FileStamp failedStamp;
     unsigned int failedRate = 0;
 };

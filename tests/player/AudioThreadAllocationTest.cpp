@@ -32,6 +32,23 @@ void* operator new[] (std::size_t size)
 {
     return allocate (size);
 }
+// Every form that the library's delete may meet is ours, so that each pair matches.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate (size);
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate (size);
+}
+void operator delete (void* p, const std::nothrow_t&) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, const std::nothrow_t&) noexcept
+{
+    std::free (p);
+}
 void operator delete (void* p) noexcept
 {
     std::free (p);

@@ -14,9 +14,8 @@
 #include "OfflineRender.h"
 
 #include <benchmark/benchmark.h>
-#include <juce_core/juce_core.h>
-
 #include <chrono>
+#include <juce_core/juce_core.h>
 
 namespace
 {
@@ -29,7 +28,7 @@ juce::File engineFile (int megabytes, std::string& why)
                           .getChildFile ("korv-bench-engine-" + juce::String (megabytes) + ".kci");
     if (file.existsAsFile())
         return file;
-    CInstrument instrument ((unsigned int) kRate);
+    CInstrument instrument ((unsigned int)kRate);
     LoudWave::fillInstrument (instrument, megabytes);
     // LoudWave leaves the layers silent; the engine must be heard.
     for (auto& articulation : instrument.articulations)
@@ -40,15 +39,15 @@ juce::File engineFile (int megabytes, std::string& why)
             articulation.SetMinReleaseTimeForLayer (j, 0.05f);
             articulation.SetMaxReleaseTimeForLayer (j, 0.2f);
         }
-    if (! instrument.ConvertInstrument (file.getFullPathName().toRawUTF8()))
+    if (!instrument.ConvertInstrument (file.getFullPathName().toRawUTF8()))
         why = "cannot write " + file.getFullPathName().toStdString() + ": " + instrument.lastError;
     return file;
 }
 
 std::shared_ptr<CInstrument> load (const juce::File& file)
 {
-    auto instrument = std::make_shared<CInstrument> ((unsigned int) kRate);
-    if (! instrument->LoadCompressedInstrument (file.getFullPathName().toRawUTF8()))
+    auto instrument = std::make_shared<CInstrument> ((unsigned int)kRate);
+    if (!instrument->LoadCompressedInstrument (file.getFullPathName().toRawUTF8()))
         return nullptr;
     return instrument;
 }
@@ -57,15 +56,15 @@ std::shared_ptr<CInstrument> load (const juce::File& file)
 juce::MidiBuffer denseMidi (double seconds)
 {
     juce::MidiBuffer events;
-    const int strokes = (int) (seconds * 64.0);
+    const int strokes = (int)(seconds * 64.0);
     for (int k = 0; k < strokes; ++k)
     {
-        const int at = (int) (k * kRate / 64.0);
+        const int at = (int)(k * kRate / 64.0);
         for (int n = 0; n < 3; ++n)
         {
             const int note = InstrumentPlayer::kKitFirstKey + (k + 3 * n) % 10;
             events.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) (20 + (k * 37 + n * 11) % 108)), at);
-            events.addEvent (juce::MidiMessage::noteOff (1, note), at + (int) (0.1 * kRate));
+            events.addEvent (juce::MidiMessage::noteOff (1, note), at + (int)(0.1 * kRate));
         }
     }
     return events;
@@ -75,7 +74,7 @@ juce::MidiBuffer denseMidi (double seconds)
 static void EngineRenderDenseMidi (benchmark::State& state)
 {
     std::string why;
-    const auto file = engineFile ((int) state.range (0), why);
+    const auto file = engineFile ((int)state.range (0), why);
     const auto instrument = why.empty() ? load (file) : nullptr;
     if (instrument == nullptr)
     {
@@ -100,15 +99,15 @@ BENCHMARK (EngineRenderDenseMidi)->Arg (16)->Unit (benchmark::kMillisecond)->Use
 static void EngineLoadToFirstNote (benchmark::State& state)
 {
     std::string why;
-    const auto file = engineFile ((int) state.range (0), why);
-    if (! why.empty())
+    const auto file = engineFile ((int)state.range (0), why);
+    if (!why.empty())
     {
         state.SkipWithError (why.c_str());
         return;
     }
     juce::AudioBuffer<float> out (2, kBlock);
     juce::MidiBuffer note;
-    note.addEvent (juce::MidiMessage::noteOn (1, InstrumentPlayer::kKitFirstKey, (juce::uint8) 127), 0);
+    note.addEvent (juce::MidiMessage::noteOn (1, InstrumentPlayer::kKitFirstKey, (juce::uint8)127), 0);
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();

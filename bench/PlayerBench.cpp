@@ -72,15 +72,15 @@ const Material& material()
 void renderVoices (benchmark::State& state, bool released)
 {
     const auto& m = material();
-    const int voices = (int) state.range (0);
+    const int voices = (int)state.range (0);
     InstrumentPlayer player (InstrumentPlayer::kHostVoiceLimit);
     player.prepareToPlay (kBlock, kRate);
     player.setProgram (PlayerProgram::fromArticulation (m.articulation, m.pool));
-    player.setGain (1.0f / (float) voices);
+    player.setGain (1.0f / (float)voices);
 
     juce::AudioBuffer<float> out (2, kBlock);
     juce::MidiBuffer midi;
-    midi.ensureSize ((size_t) voices * 16);
+    midi.ensureSize ((size_t)voices * 16);
     int note = 0;
     // Each key once per 128 notes; voices beyond 128 share keys on other channels, so that a
     // new note never retriggers one still sounding.
@@ -89,7 +89,7 @@ void renderVoices (benchmark::State& state, bool released)
         midi.clear();
         for (int k = player.activeVoiceCount(); k < voices; ++k)
         {
-            midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100), 0);
+            midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8)100), 0);
             if (released)
                 midi.addEvent (juce::MidiMessage::noteOff (channel, note), 0);
             if (++note == 128)
@@ -111,7 +111,7 @@ void renderVoices (benchmark::State& state, bool released)
         stolen = std::max (stolen, player.soundingVoiceCount() - player.activeVoiceCount());
         benchmark::DoNotOptimize (out.getReadPointer (0));
     }
-    state.counters["voices_at_48k"] = benchmark::Counter ((double) voiceFrames / kRate, benchmark::Counter::kIsRate);
+    state.counters["voices_at_48k"] = benchmark::Counter ((double)voiceFrames / kRate, benchmark::Counter::kIsRate);
     state.counters["stolen"] = stolen;
     state.SetItemsProcessed (voiceFrames);
 }

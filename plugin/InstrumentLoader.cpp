@@ -9,7 +9,8 @@ namespace
 constexpr int kRetryMilliseconds = 1000;
 } // namespace
 
-InstrumentLoader::InstrumentLoader (InstrumentPlayer& playerToFeed) : juce::Thread ("korvplayer loader"), player (playerToFeed)
+InstrumentLoader::InstrumentLoader (InstrumentPlayer& playerToFeed)
+    : juce::Thread ("korvplayer loader"), player (playerToFeed)
 {
     startThread();
 }
@@ -36,7 +37,7 @@ void InstrumentLoader::setRate (double rate)
 {
     {
         std::lock_guard<std::mutex> guard (lock);
-        wantedRate = rate > 0.0 ? (unsigned int) std::lround (rate) : 0;
+        wantedRate = rate > 0.0 ? (unsigned int)std::lround (rate) : 0;
     }
     notify();
 }
@@ -75,11 +76,16 @@ juce::String InstrumentLoader::statusName (Status status)
 {
     switch (status)
     {
-        case Status::empty: return "empty";
-        case Status::loading: return "loading";
-        case Status::ready: return "ready";
-        case Status::missing: return "missing";
-        case Status::damaged: return "damaged";
+    case Status::empty:
+        return "empty";
+    case Status::loading:
+        return "loading";
+    case Status::ready:
+        return "ready";
+    case Status::missing:
+        return "missing";
+    case Status::damaged:
+        return "damaged";
     }
     return {};
 }
@@ -109,7 +115,7 @@ void InstrumentLoader::silence()
 
 void InstrumentLoader::run()
 {
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         step();
         player.releaseUnusedPrograms();
@@ -137,7 +143,7 @@ void InstrumentLoader::step()
     }
 
     const juce::File file (path);
-    if (! juce::File::isAbsolutePath (path) || ! file.existsAsFile())
+    if (!juce::File::isAbsolutePath (path) || !file.existsAsFile())
     {
         silence();
         setStatus (Status::missing, "Not found (looked for again every second): " + path);
@@ -146,17 +152,17 @@ void InstrumentLoader::step()
 
     // Size and time together: a file replaced within the same second (the resolution of some
     // file systems' times) is still seen as new.
-    const FileStamp stamp { file.getLastModificationTime(), file.getSize() };
-    const bool current = loaded != nullptr && loadedFile == path && loadedStamp == stamp
-                         && (rate == 0 || loaded->sampleRate == rate);
-    if (! current)
+    const FileStamp stamp{file.getLastModificationTime(), file.getSize()};
+    const bool current =
+        loaded != nullptr && loadedFile == path && loadedStamp == stamp && (rate == 0 || loaded->sampleRate == rate);
+    if (!current)
     {
         if (failedFile == path && failedStamp == stamp && failedRate == rate)
             return;
         setStatus (Status::loading, "Loading " + file.getFileName() + " ...");
         auto instrument = std::make_shared<CInstrument> (rate);
         instrument->cancelRequested = &cancel;
-        if (! instrument->LoadCompressedInstrument (path.toRawUTF8()))
+        if (!instrument->LoadCompressedInstrument (path.toRawUTF8()))
         {
             if (cancel.load())
                 return;
@@ -164,7 +170,8 @@ void InstrumentLoader::step()
             failedStamp = stamp;
             failedRate = rate;
             silence();
-            setStatus (Status::damaged, file.getFileName() + ": " + juce::String::fromUTF8 (instrument->lastError.c_str()));
+            setStatus (Status::damaged,
+                       file.getFileName() + ": " + juce::String::fromUTF8 (instrument->lastError.c_str()));
             return;
         }
         instrument->cancelRequested = nullptr;
@@ -186,10 +193,11 @@ void InstrumentLoader::step()
         return;
     player.setInstrument (loaded, articulation);
     playingArticulation = articulation;
-    const int count = (int) loaded->articulations.size();
+    const int count = (int)loaded->articulations.size();
     if (articulation >= count)
-        setStatus (Status::ready, file.getFileName() + " has no articulation " + juce::String (articulation) + ": silent.");
+        setStatus (Status::ready,
+                   file.getFileName() + " has no articulation " + juce::String (articulation) + ": silent.");
     else
-        setStatus (Status::ready, file.getFileName() + ": " + juce::String (count) + " articulation(s) at "
-                                      + juce::String (loaded->sampleRate) + " Hz.");
+        setStatus (Status::ready, file.getFileName() + ": " + juce::String (count) + " articulation(s) at " +
+                                      juce::String (loaded->sampleRate) + " Hz.");
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
 #include <atomic>
+#include <juce_core/juce_core.h>
 #include <memory>
 #include <mutex>
 
@@ -56,8 +55,8 @@ private:
     void setStatus (Status status, const juce::String& message);
 
     InstrumentPlayer& player;
-    std::atomic<bool> cancel { false };
-    std::atomic<int> changes { 0 };
+    std::atomic<bool> cancel{false};
+    std::atomic<int> changes{0};
 
     mutable std::mutex lock;
     juce::String wantedFile;

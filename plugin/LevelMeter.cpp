@@ -11,7 +11,7 @@ constexpr float kFallDb = 0.7f;
 
 void LevelMeter::show (float left, float right)
 {
-    const float peaks[2] = { left, right };
+    const float peaks[2] = {left, right};
     bool changed = false;
     for (size_t c = 0; c < 2; ++c)
     {
@@ -32,8 +32,9 @@ void LevelMeter::paint (juce::Graphics& g)
     for (size_t c = 0; c < 2; ++c)
     {
         const float fraction = (levels[c] - kFloorDb) / -kFloorDb;
-        auto bar = juce::Rectangle<int> (area.getX(), area.getY() + (int) c * (barHeight + 2), area.getWidth(), barHeight);
+        auto bar =
+            juce::Rectangle<int> (area.getX(), area.getY() + (int)c * (barHeight + 2), area.getWidth(), barHeight);
         g.setColour (levels[c] > -1.0f ? juce::Colours::red : juce::Colours::limegreen);
-        g.fillRect (bar.withWidth (juce::roundToInt (fraction * (float) bar.getWidth())));
+        g.fillRect (bar.withWidth (juce::roundToInt (fraction * (float)bar.getWidth())));
     }
 }

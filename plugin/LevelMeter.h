@@ -11,5 +11,5 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    std::array<float, 2> levels {};
+    std::array<float, 2> levels{};
 };

@@ -81,7 +81,8 @@ void PlayerEditor::chooseFile()
     const auto current = juce::File (player.getLoader().file());
     chooser = std::make_unique<juce::FileChooser> ("Choose an instrument", current.getParentDirectory(), "*.kci");
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [this] (const juce::FileChooser& done) {
+                          [this] (const juce::FileChooser& done)
+                          {
                               const auto file = done.getResult();
                               if (file != juce::File())
                                   player.choose (file.getFullPathName(), player.getLoader().articulation());

@@ -31,7 +31,7 @@ private:
     void modeChosen();
 
     PlayerProcessor& player;
-    juce::TextButton openButton { "Open..." };
+    juce::TextButton openButton{"Open..."};
     juce::Label fileLabel;
     juce::ComboBox mode;
     juce::TextEditor articulationList;

@@ -18,7 +18,7 @@ void PlayerProcessor::choose (const juce::String& file, int articulation)
 
 float PlayerProcessor::takePeak (int channel)
 {
-    return peaks[(size_t) juce::jlimit (0, 1, channel)].exchange (0.0f, std::memory_order_acq_rel);
+    return peaks[(size_t)juce::jlimit (0, 1, channel)].exchange (0.0f, std::memory_order_acq_rel);
 }
 
 void PlayerProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -41,9 +41,9 @@ void PlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (int c = 0; c < std::min (2, buffer.getNumChannels()); ++c)
     {
         const float level = buffer.getMagnitude (c, 0, buffer.getNumSamples());
-        auto& peak = peaks[(size_t) c];
+        auto& peak = peaks[(size_t)c];
         float seen = peak.load (std::memory_order_relaxed);
-        while (level > seen && ! peak.compare_exchange_weak (seen, level, std::memory_order_acq_rel))
+        while (level > seen && !peak.compare_exchange_weak (seen, level, std::memory_order_acq_rel))
         {
         }
     }
@@ -67,7 +67,7 @@ void PlayerProcessor::getStateInformation (juce::MemoryBlock& destData)
 void PlayerProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     PlayerState state;
-    if (sizeInBytes > 0 && state.fromData (data, (size_t) sizeInBytes))
+    if (sizeInBytes > 0 && state.fromData (data, (size_t)sizeInBytes))
         choose (state.file, state.articulation);
 }
 

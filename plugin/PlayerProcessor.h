@@ -3,9 +3,8 @@
 #include "InstrumentLoader.h"
 #include "InstrumentPlayer.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include <atomic>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 /**
     The korvplayer plugin: a ".kci" instrument played from MIDI by the same engine as the
@@ -51,9 +50,9 @@ public:
 
 private:
     // The loader feeds the player, so it goes first.
-    InstrumentPlayer player { InstrumentPlayer::kHostVoiceLimit };
-    InstrumentLoader loader { player };
-    std::array<std::atomic<float>, 2> peaks {};
+    InstrumentPlayer player{InstrumentPlayer::kHostVoiceLimit};
+    InstrumentLoader loader{player};
+    std::array<std::atomic<float>, 2> peaks{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlayerProcessor)
 };

@@ -9,8 +9,8 @@ bool PlayerState::fromData (const void* data, size_t size)
 {
     if (data == nullptr || size == 0)
         return false;
-    const auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (static_cast<const char*> (data), (int) size));
-    if (xml == nullptr || ! xml->hasTagName (kTag))
+    const auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (static_cast<const char*> (data), (int)size));
+    if (xml == nullptr || !xml->hasTagName (kTag))
         return false;
     file = xml->getStringAttribute ("file");
     articulation = std::max (-1, xml->getIntAttribute ("articulation", -1));

@@ -17,7 +17,7 @@ constexpr double kMaxFadeFrames = 2147483647.0;
 } // namespace
 
 InstrumentPlayer::InstrumentPlayer (int voiceLimit)
-    : maxVoices (std::max (1, voiceLimit)), voices (2 * (size_t) std::max (1, voiceLimit))
+    : maxVoices (std::max (1, voiceLimit)), voices (2 * (size_t)std::max (1, voiceLimit))
 {
     // Room for a busy block of device and keyboard notes, so adding them does not allocate.
     incoming.ensureSize (8192);
@@ -44,20 +44,20 @@ void InstrumentPlayer::setInstrument (std::shared_ptr<const CInstrument> instrum
     handover->keyProgram.fill (-1);
     if (instrument != nullptr)
     {
-        const int count = (int) instrument->articulations.size();
+        const int count = (int)instrument->articulations.size();
         const bool kit = articulation == kKitArticulation;
         const int first = kit ? 0 : articulation;
         const int last = kit ? std::min (count, 128 - kKitFirstKey) : std::min (count, articulation + 1);
         for (int a = std::max (0, first); a < last; ++a)
         {
-            auto program = PlayerProgram::fromArticulation (instrument->articulations[(size_t) a], instrument->wavePool);
+            auto program = PlayerProgram::fromArticulation (instrument->articulations[(size_t)a], instrument->wavePool);
             handover->nextCell.emplace_back (program->layers.size(), 0);
             handover->programs.push_back (std::move (program));
         }
         if (kit)
             for (size_t i = 0; i < handover->programs.size(); ++i)
-                handover->keyProgram[(size_t) kKitFirstKey + i] = (int16_t) i;
-        else if (! handover->programs.empty())
+                handover->keyProgram[(size_t)kKitFirstKey + i] = (int16_t)i;
+        else if (!handover->programs.empty())
             handover->keyProgram.fill (0);
     }
     handover->owner = std::move (instrument);
@@ -202,10 +202,10 @@ void InstrumentPlayer::startNote (int channel, int note, int velocity)
 {
     if (current == nullptr || note < 0 || note > 127)
         return;
-    const int programIndex = current->keyProgram[(size_t) note];
+    const int programIndex = current->keyProgram[(size_t)note];
     if (programIndex < 0)
         return;
-    const auto& program = *current->programs[(size_t) programIndex];
+    const auto& program = *current->programs[(size_t)programIndex];
     const int layerIndex = program.layerForVelocity (velocity);
     if (layerIndex < 0)
         return;
@@ -213,7 +213,7 @@ void InstrumentPlayer::startNote (int channel, int note, int velocity)
     if (layer.cells.empty())
         return;
 
-    uint32_t& nextCell = current->nextCell[(size_t) programIndex][(size_t) layerIndex];
+    uint32_t& nextCell = current->nextCell[(size_t)programIndex][(size_t)layerIndex];
     const CWaveData* wave = layer.cells[nextCell % layer.cells.size()];
     nextCell = (uint32_t) ((nextCell + 1) % layer.cells.size());
 
@@ -226,8 +226,8 @@ void InstrumentPlayer::startNote (int channel, int note, int velocity)
     for (size_t i = 0; i < slotsInUse; ++i)
     {
         Voice& old = voices[i];
-        if (old.note == note && old.channel == channel
-            && (old.state == VoiceState::held || old.state == VoiceState::releasing))
+        if (old.note == note && old.channel == channel &&
+            (old.state == VoiceState::held || old.state == VoiceState::releasing))
         {
             fadeOut (old, kRetriggerFadeSeconds);
             old.state = VoiceState::stolen;
@@ -307,7 +307,7 @@ void InstrumentPlayer::releaseNote (int channel, int note)
         Voice& voice = voices[i];
         if (voice.state != VoiceState::held || voice.note != note || voice.channel != channel || voice.sustained)
             continue;
-        if (pedalDown[(size_t) channel])
+        if (pedalDown[(size_t)channel])
             voice.sustained = true;
         else
             release (voice);
@@ -316,7 +316,7 @@ void InstrumentPlayer::releaseNote (int channel, int note)
 
 void InstrumentPlayer::setPedal (int channel, bool down)
 {
-    pedalDown[(size_t) channel] = down;
+    pedalDown[(size_t)channel] = down;
     if (down)
         return;
     for (size_t i = 0; i < slotsInUse; ++i)
@@ -326,7 +326,7 @@ void InstrumentPlayer::setPedal (int channel, bool down)
 
 void InstrumentPlayer::release (Voice& voice)
 {
-    fadeOut (voice, std::max ((double) voice.releaseSeconds, kMinReleaseSeconds));
+    fadeOut (voice, std::max ((double)voice.releaseSeconds, kMinReleaseSeconds));
     voice.state = VoiceState::releasing;
     voice.sustained = false;
 }
@@ -392,11 +392,11 @@ void InstrumentPlayer::renderVoice (Voice& voice, float* left, float* right, int
             {
                 // The level from the frames left, not by subtracting a step each frame: a sum
                 // of thousands of float steps drifts, and the fade would end on a step.
-                const float g = gain * voice.envelopeStep * (float) voice.fadeFramesLeft;
+                const float g = gain * voice.envelopeStep * (float)voice.fadeFramesLeft;
                 l[i] += in[0] * g;
                 if (r != nullptr)
                     r[i] += in[rightOffset] * g;
-                voice.envelope = voice.envelopeStep * (float) (voice.fadeFramesLeft - 1);
+                voice.envelope = voice.envelopeStep * (float)(voice.fadeFramesLeft - 1);
                 if (--voice.fadeFramesLeft == 0)
                 {
                     voice.state = VoiceState::free;

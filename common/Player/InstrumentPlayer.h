@@ -41,8 +41,8 @@ class CWaveData;
     through an atomic pointer and released on the message thread once no voice of the audio
     thread plays from them any more (so an instrument handed to setInstrument lives as long as
     one of its samples sounds). The setters may be called from another thread than the message
-    thread if the caller makes sure only one thread calls them at a time. stopAllVoices must be called while the audio callback is not running
-    (under the device's callback lock, or with the player detached), before the samples the
+    thread if the caller makes sure only one thread calls them at a time. stopAllVoices must be called while the audio
+   callback is not running (under the device's callback lock, or with the player detached), before the samples the
     program points to change.
 */
 class InstrumentPlayer : public juce::AudioSource
@@ -181,7 +181,7 @@ private:
         std::vector<std::shared_ptr<const PlayerProgram>> programs;
         std::vector<std::vector<uint32_t>> nextCell;
         /** Index into `programs` per key, -1 for a silent key. */
-        std::array<int16_t, 128> keyProgram {};
+        std::array<int16_t, 128> keyProgram{};
         /** Whatever owns the programs' samples. */
         std::shared_ptr<const void> owner;
         uint64_t serial = 0;
@@ -206,7 +206,7 @@ private:
     /** One past the highest slot that may sound, so a large voice limit costs nothing while
         few voices play. */
     size_t slotsInUse = 0;
-    std::array<bool, 17> pedalDown {};
+    std::array<bool, 17> pedalDown{};
     uint64_t voiceOrder = 0;
     double sampleRate = 44100.0;
     Handover* current = nullptr;

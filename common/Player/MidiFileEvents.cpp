@@ -6,7 +6,7 @@
 bool MidiFileEvents::read (juce::InputStream& stream, double rate, juce::MidiBuffer& events, std::string& problem)
 {
     juce::MidiFile file;
-    if (! file.readFrom (stream, false))
+    if (!file.readFrom (stream, false))
     {
         problem = "not a standard MIDI file";
         return false;
@@ -30,5 +30,5 @@ int MidiFileEvents::frameAt (double seconds, double rate)
 {
     const double frame = std::round (std::max (0.0, seconds) * rate);
     // A MIDI buffer counts frames in an int: a file longer than that (12 hours at 48 kHz) ends there.
-    return frame >= (double) std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : (int) frame;
+    return frame >= (double)std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : (int)frame;
 }

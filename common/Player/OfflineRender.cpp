@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-juce::AudioBuffer<float> OfflineRender::render (InstrumentPlayer& player, const juce::MidiBuffer& events, int blockFrames)
+juce::AudioBuffer<float> OfflineRender::render (InstrumentPlayer& player, const juce::MidiBuffer& events,
+                                                int blockFrames)
 {
     const int block = std::max (1, blockFrames);
     const int lastEvent = events.isEmpty() ? 0 : events.getLastEventTime();
@@ -31,8 +32,8 @@ juce::AudioBuffer<float> OfflineRender::render (InstrumentPlayer& player, const 
 
     // The last voice ended inside the last block: what follows it there is silence.
     int length = end;
-    while (length > std::max (start, lastEvent + 1) && out.getSample (0, length - 1) == 0.0f
-           && out.getSample (1, length - 1) == 0.0f)
+    while (length > std::max (start, lastEvent + 1) && out.getSample (0, length - 1) == 0.0f &&
+           out.getSample (1, length - 1) == 0.0f)
         --length;
     out.setSize (2, length, true, true);
     return out;

@@ -9,7 +9,6 @@
 #include "ToolOutput.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-
 #include <set>
 
 namespace
@@ -22,7 +21,7 @@ juce::File argumentFile (const std::string& path)
 /** Splits the arguments as CommandLine does, with this command's options taking values. */
 bool parse (const std::vector<std::string>& args, CommandLine& line, std::string& problem)
 {
-    static const std::set<std::string> valued { "--midi", "-o", "--rate", "--articulation" };
+    static const std::set<std::string> valued{"--midi", "-o", "--rate", "--articulation"};
     for (size_t i = 0; i < args.size(); ++i)
     {
         const std::string& arg = args[i];
@@ -51,8 +50,8 @@ int RenderCommand::run (const std::vector<std::string>& args, ToolOutput& output
     std::string problem;
     unsigned int rate = 0;
     CommandLine line;
-    if (! parse (args, line, problem) || ! line.check (1, {}, { "--midi", "-o", "--rate", "--articulation" }, problem) || ! line.has ("--midi")
-        || ! line.has ("-o") || (line.has ("--rate") && ! line.rate ("--rate", rate, problem)))
+    if (!parse (args, line, problem) || !line.check (1, {}, {"--midi", "-o", "--rate", "--articulation"}, problem) ||
+        !line.has ("--midi") || !line.has ("-o") || (line.has ("--rate") && !line.rate ("--rate", rate, problem)))
     {
         output.error (problem.empty() ? "'render' needs --midi IN.mid and -o OUT.wav" : problem);
         return 2;
@@ -61,7 +60,7 @@ int RenderCommand::run (const std::vector<std::string>& args, ToolOutput& output
     if (line.has ("--articulation"))
     {
         const auto text = juce::String (line.value ("--articulation"));
-        if (! text.containsOnly ("-0123456789") || text.getIntValue() < -1)
+        if (!text.containsOnly ("-0123456789") || text.getIntValue() < -1)
         {
             output.error ("--articulation takes -1 (kit) or an articulation number");
             return 2;
@@ -78,7 +77,7 @@ int RenderCommand::run (const std::vector<std::string>& args, ToolOutput& output
 
     juce::FileInputStream midiStream (argumentFile (line.value ("--midi")));
     juce::MidiBuffer events;
-    if (! midiStream.openedOk())
+    if (!midiStream.openedOk())
     {
         output.error ("cannot read '" + line.value ("--midi") + "'");
         return 1;
@@ -86,15 +85,15 @@ int RenderCommand::run (const std::vector<std::string>& args, ToolOutput& output
 
     // Loaded at the output rate, as the plugin loads at the host's.
     auto instrument = std::make_shared<CInstrument> (rate);
-    if (! KciFile::load (line.positionals[0], *instrument, output))
+    if (!KciFile::load (line.positionals[0], *instrument, output))
         return 1;
-    if (articulation >= (int) instrument->articulations.size())
+    if (articulation >= (int)instrument->articulations.size())
     {
         output.error ("the instrument has " + std::to_string (instrument->articulations.size()) + " articulation(s)");
         return 1;
     }
     const double outputRate = instrument->sampleRate;
-    if (! MidiFileEvents::read (midiStream, outputRate, events, problem))
+    if (!MidiFileEvents::read (midiStream, outputRate, events, problem))
     {
         output.error ("'" + line.value ("--midi") + "': " + problem);
         return 1;
@@ -118,7 +117,7 @@ int RenderCommand::run (const std::vector<std::string>& args, ToolOutput& output
         return 1;
     }
     stream.release(); // the writer owns the stream now
-    if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) || ! writer->flush())
+    if (!writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) || !writer->flush())
     {
         writer.reset();
         target.deleteFile();

@@ -3,16 +3,15 @@
 #include "InstrumentData.h"
 #include "PlayerFixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <new>
 
 namespace
 {
 thread_local bool counting = false;
-std::atomic<int> allocations { 0 };
+std::atomic<int> allocations{0};
 
 void* allocate (std::size_t size)
 {
@@ -70,12 +69,12 @@ using namespace PlayerFixtures;
 
 TEST (AudioThread, RenderingAllocatesNothingWhateverTheMidiHolds)
 {
-    auto instrument = std::make_shared<CInstrument> ((unsigned int) kRate);
-    for (float level : { 0.25f, 0.5f })
+    auto instrument = std::make_shared<CInstrument> ((unsigned int)kRate);
+    for (float level : {0.25f, 0.5f})
     {
         instrument->articulations.emplace_back();
         addLayer (instrument->articulations.back(), 0, 1.0f, 1.0f, 0.05f, 0.05f,
-                  { addConstant (instrument->wavePool, level, 4096), addConstant (instrument->wavePool, level, 300) });
+                  {addConstant (instrument->wavePool, level, 4096), addConstant (instrument->wavePool, level, 300)});
     }
     InstrumentPlayer player (8);
     player.prepareToPlay (kBlock, kRate);
@@ -84,10 +83,10 @@ TEST (AudioThread, RenderingAllocatesNothingWhateverTheMidiHolds)
     // Made before counting starts, as a host's buffer would be.
     std::vector<juce::uint8> sysex (1 << 20, 0x22);
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::createSysExMessage (sysex.data(), (int) sysex.size()), 0);
+    midi.addEvent (juce::MidiMessage::createSysExMessage (sysex.data(), (int)sysex.size()), 0);
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 1);
     for (int k = 0; k < 40; ++k)
-        midi.addEvent (juce::MidiMessage::noteOn (1, 36 + k % 2, (juce::uint8) 100), 2 + k);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36 + k % 2, (juce::uint8)100), 2 + k);
     midi.addEvent (juce::MidiMessage::noteOff (1, 36), 50);
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 60);
     midi.addEvent (juce::MidiMessage::allNotesOff (1), 70);

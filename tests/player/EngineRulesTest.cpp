@@ -5,9 +5,8 @@
 #include "OfflineRender.h"
 #include "PlayerFixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace PlayerFixtures;
 
@@ -17,7 +16,7 @@ constexpr int kFrames = 44100;
 
 juce::MidiMessage on (int note, int velocity = 100)
 {
-    return juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity);
+    return juce::MidiMessage::noteOn (1, note, (juce::uint8)velocity);
 }
 
 juce::MidiMessage off (int note)
@@ -32,24 +31,25 @@ juce::MidiMessage pedal (bool down)
 
 int framesOf (double seconds)
 {
-    return (int) std::lround (seconds * kRate);
+    return (int)std::lround (seconds * kRate);
 }
 
 /** An instrument held in memory: articulation i plays one long constant-level mono sample. */
 std::shared_ptr<CInstrument> constantKit (const std::vector<float>& levels, float releaseSeconds)
 {
-    auto instrument = std::make_shared<CInstrument> ((unsigned int) kRate);
+    auto instrument = std::make_shared<CInstrument> ((unsigned int)kRate);
     for (float level : levels)
     {
         instrument->articulations.emplace_back();
         addLayer (instrument->articulations.back(), 0, 1.0f, 1.0f, releaseSeconds, releaseSeconds,
-                  { addConstant (instrument->wavePool, level, 2 * kFrames) });
+                  {addConstant (instrument->wavePool, level, 2 * kFrames)});
     }
     return instrument;
 }
 
 /** Renders `events` (frame positions) in blocks of `block` frames for `frames` frames. */
-juce::AudioBuffer<float> renderEvents (InstrumentPlayer& player, const juce::MidiBuffer& events, int frames, int block = kBlock)
+juce::AudioBuffer<float> renderEvents (InstrumentPlayer& player, const juce::MidiBuffer& events, int frames,
+                                       int block = kBlock)
 {
     juce::AudioBuffer<float> out (2, frames);
     out.clear();
@@ -84,21 +84,21 @@ struct EngineTest : public ::testing::Test
     }
 
     std::shared_ptr<CInstrument> instrument;
-    InstrumentPlayer player { 3 };
+    InstrumentPlayer player{3};
 };
 } // namespace
 
 TEST_F (EngineTest, KitModePlaysArticulationIOnKey36PlusIAndANumberPlaysOneOnEveryKey)
 {
-    const std::vector<float> levels { 0.125f, 0.25f, 0.5f };
+    const std::vector<float> levels{0.125f, 0.25f, 0.5f};
     const struct
     {
         int articulation;
         int note;
         float level;
     } cases[] = {
-        { -1, 36, 0.125f }, { -1, 37, 0.25f }, { -1, 38, 0.5f }, { -1, 35, 0.0f }, { -1, 39, 0.0f },
-        { 1, 0, 0.25f },    { 1, 60, 0.25f },  { 1, 127, 0.25f }, { 2, 36, 0.5f },  { 3, 60, 0.0f },
+        {-1, 36, 0.125f}, {-1, 37, 0.25f}, {-1, 38, 0.5f},  {-1, 35, 0.0f}, {-1, 39, 0.0f},
+        {1, 0, 0.25f},    {1, 60, 0.25f},  {1, 127, 0.25f}, {2, 36, 0.5f},  {3, 60, 0.0f},
     };
     for (const auto& c : cases)
     {
@@ -116,7 +116,7 @@ TEST_F (EngineTest, KitModePlaysArticulationIOnKey36PlusIAndANumberPlaysOneOnEve
 TEST_F (EngineTest, SustainPedalHoldsReleasedNotesUntilItGoesUp)
 {
     const float release = 0.01f;
-    play ({ 0.5f }, 0, release);
+    play ({0.5f}, 0, release);
     const int noteOff = 1000, pedalUp = 5000, fade = framesOf (release);
 
     juce::MidiBuffer events;
@@ -145,11 +145,11 @@ TEST_F (EngineTest, AllSoundOffFadesQuicklyAndAllNotesOffReleasesEvenUnderThePed
     {
         int controller;
         int fadeFrames;
-    } cases[] = { { 120, framesOf (InstrumentPlayer::kStealFadeSeconds) }, { 123, framesOf (release) } };
+    } cases[] = {{120, framesOf (InstrumentPlayer::kStealFadeSeconds)}, {123, framesOf (release)}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("controller " + std::to_string (c.controller));
-        play ({ 0.5f }, 0, release);
+        play ({0.5f}, 0, release);
         const int at = 700;
         juce::MidiBuffer events;
         events.addEvent (pedal (true), 0);
@@ -168,7 +168,7 @@ TEST_F (EngineTest, AllSoundOffFadesQuicklyAndAllNotesOffReleasesEvenUnderThePed
 
 TEST_F (EngineTest, ANoteStruckAgainFadesItsOldVoiceInsteadOfCuttingIt)
 {
-    play ({ 0.25f }, 0, 1.0f);
+    play ({0.25f}, 0, 1.0f);
     const int again = 3000, fade = framesOf (InstrumentPlayer::kRetriggerFadeSeconds);
     juce::MidiBuffer events;
     events.addEvent (on (60), 10);
@@ -187,7 +187,7 @@ TEST_F (EngineTest, ANoteStruckAgainFadesItsOldVoiceInsteadOfCuttingIt)
 TEST_F (EngineTest, StealingTakesAReleasedVoiceFirstThenTheOldestWithAShortFade)
 {
     // Five kit pieces whose levels are powers of two: the output's sum names who sounds.
-    play ({ 1.0f / 32, 2.0f / 32, 4.0f / 32, 8.0f / 32, 16.0f / 32 }, -1, 1.0f);
+    play ({1.0f / 32, 2.0f / 32, 4.0f / 32, 8.0f / 32, 16.0f / 32}, -1, 1.0f);
     const int fade = framesOf (InstrumentPlayer::kStealFadeSeconds);
     const int fourth = 1000, fifth = fourth + 2 * fade;
     juce::MidiBuffer events;
@@ -210,10 +210,10 @@ TEST_F (EngineTest, StealingTakesAReleasedVoiceFirstThenTheOldestWithAShortFade)
 
 TEST_F (EngineTest, EventsLandOnTheirFrameWhateverTheBlockSizeAndSystemExclusiveIsPassedOver)
 {
-    play ({ 0.125f, 0.25f, 0.5f }, -1, 0.01f);
+    play ({0.125f, 0.25f, 0.5f}, -1, 0.01f);
     juce::MidiBuffer events;
     std::vector<juce::uint8> sysex (70000, 0x11);
-    events.addEvent (juce::MidiMessage::createSysExMessage (sysex.data(), (int) sysex.size()), 3);
+    events.addEvent (juce::MidiMessage::createSysExMessage (sysex.data(), (int)sysex.size()), 3);
     for (int k = 0; k < 40; ++k)
     {
         events.addEvent (on (36 + k % 3, 20 + 3 * k), 97 * k + 5);
@@ -224,10 +224,10 @@ TEST_F (EngineTest, EventsLandOnTheirFrameWhateverTheBlockSizeAndSystemExclusive
 
     const auto reference = OfflineRender::render (player, events, 512);
     ASSERT_GT (reference.getNumSamples(), events.getLastEventTime());
-    for (int block : { 1, 7, 64, 300 })
+    for (int block : {1, 7, 64, 300})
     {
         SCOPED_TRACE ("block " + std::to_string (block));
-        play ({ 0.125f, 0.25f, 0.5f }, -1, 0.01f);
+        play ({0.125f, 0.25f, 0.5f}, -1, 0.01f);
         const auto out = OfflineRender::render (player, events, block);
         ASSERT_EQ (out.getNumSamples(), reference.getNumSamples());
         for (int c = 0; c < 2; ++c)
@@ -242,8 +242,8 @@ TEST (MidiFileEvents, EveryTrackMergedAtItsFrameWithTheFilesOwnNoteOffs)
 {
     juce::MidiMessageSequence first, second;
     first.addEvent (juce::MidiMessage::tempoMetaEvent (250000), 0); // 240 bpm: a beat lasts 0.25 s
-    first.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 90), 960);
-    second.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 70), 480);
+    first.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8)90), 960);
+    second.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8)70), 480);
     second.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 1920);
     juce::MidiFile file;
     file.setTicksPerQuarterNote (960);
@@ -259,7 +259,7 @@ TEST (MidiFileEvents, EveryTrackMergedAtItsFrameWithTheFilesOwnNoteOffs)
     std::vector<std::pair<int, int>> seen; // frame, first data byte
     for (const auto m : events)
         seen.emplace_back (m.samplePosition, m.getMessage().getRawData()[1]);
-    const std::vector<std::pair<int, int>> expected { { 6000, 40 }, { 12000, 36 }, { 24000, 64 } };
+    const std::vector<std::pair<int, int>> expected{{6000, 40}, {12000, 36}, {24000, 64}};
     EXPECT_EQ (seen, expected) << "no invented note-offs, no meta events, every event at its frame";
 
     juce::MemoryInputStream notMidi ("RIFF....", 8, false);

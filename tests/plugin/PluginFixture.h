@@ -16,22 +16,22 @@ struct PluginFixture
     PluginFixture()
     {
         folder.createDirectory();
-        CInstrument instrument ((unsigned int) kRate);
+        CInstrument instrument ((unsigned int)kRate);
         // Articulation 0: a soft and a loud layer; articulation 1: one layer.
         const struct
         {
             int articulation;
             int velocity;
             std::vector<double> pitches; // one cell per pitch
-        } layers[] = { { 0, 0, { 220.0 } }, { 0, 64, { 330.0, 440.0 } }, { 1, 0, { 550.0 } } };
+        } layers[] = {{0, 0, {220.0}}, {0, 64, {330.0, 440.0}}, {1, 0, {550.0}}};
         instrument.articulations.resize (2);
         instrument.articulations[0].name = "hits";
         instrument.articulations[1].name = "rim";
         std::vector<unsigned long> layerCount (2, 0);
         for (const auto& layer : layers)
         {
-            auto& articulation = instrument.articulations[(size_t) layer.articulation];
-            const unsigned long j = layerCount[(size_t) layer.articulation]++;
+            auto& articulation = instrument.articulations[(size_t)layer.articulation];
+            const unsigned long j = layerCount[(size_t)layer.articulation]++;
             articulation.SetLayerVelocity (j, layer.velocity);
             articulation.SetLayerMinVolume (j, 0.5f);
             articulation.SetLayerMaxVolume (j, 0.9f);
@@ -41,9 +41,9 @@ struct PluginFixture
             {
                 unsigned long index = 0;
                 const auto wave = writeWave (layer.pitches[k], k == 1 ? 2 : 1);
-                if (! instrument.loadWaveToPool (wave.getFullPathName().toRawUTF8(), index))
+                if (!instrument.loadWaveToPool (wave.getFullPathName().toRawUTF8(), index))
                     return;
-                articulation.layers[j].AddWaveIdx ((uint32_t) index, (unsigned long) k, 0);
+                articulation.layers[j].AddWaveIdx ((uint32_t)index, (unsigned long)k, 0);
             }
         }
         ok = instrument.ConvertInstrument (kci.getFullPathName().toRawUTF8());
@@ -56,13 +56,17 @@ struct PluginFixture
     juce::File writeWave (double pitch, int channels)
     {
         const auto file = folder.getChildFile ("tone" + juce::String (pitch) + ".wav");
-        const int frames = (int) (0.4 * kRate);
+        const int frames = (int)(0.4 * kRate);
         juce::AudioBuffer<float> audio (channels, frames);
         for (int c = 0; c < channels; ++c)
             for (int f = 0; f < frames; ++f)
-                audio.setSample (c, f, (float) (0.6 * std::exp (-4.0 * f / kRate) * std::sin (2.0 * juce::MathConstants<double>::pi * pitch * (c + 1) * f / kRate)));
+                audio.setSample (
+                    c, f,
+                    (float)(0.6 * std::exp (-4.0 * f / kRate) *
+                            std::sin (2.0 * juce::MathConstants<double>::pi * pitch * (c + 1) * f / kRate)));
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), kRate, (unsigned int) channels, 24, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (file.createOutputStream().release(), kRate, (unsigned int)channels, 24, {}, 0));
         if (writer != nullptr)
             writer->writeFromAudioSampleBuffer (audio, 0, frames);
         return file;
@@ -75,7 +79,7 @@ struct PluginFixture
         juce::MidiMessageSequence track;
         const int tick = 10; // 960 ticks a beat at 120 bpm: one tick is about 0.52 ms
         std::vector<juce::uint8> sysex (3000, 0x33);
-        track.addEvent (juce::MidiMessage::createSysExMessage (sysex.data(), (int) sysex.size()), 3);
+        track.addEvent (juce::MidiMessage::createSysExMessage (sysex.data(), (int)sysex.size()), 3);
         for (int k = 0; k < 24; ++k)
         {
             const int note = k % 3 == 2 ? 60 : 36 + k % 2;
@@ -93,13 +97,14 @@ struct PluginFixture
         song.setTicksPerQuarterNote (960);
         song.addTrack (track);
         juce::FileOutputStream out (file);
-        if (! out.openedOk() || ! song.writeTo (out))
+        if (!out.openedOk() || !song.writeTo (out))
             return false;
         out.flush();
         return out.getStatus().wasOk();
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("korvplugin", "");
+    juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("korvplugin", "");
     juce::File kci = folder.getChildFile ("kit.kci");
     juce::File midi = folder.getChildFile ("song.mid");
     juce::File notesOnly = folder.getChildFile ("notes.mid");

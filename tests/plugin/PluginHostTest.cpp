@@ -3,9 +3,8 @@
 #include "MidiFileEvents.h"
 #include "PluginFixture.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
 {
@@ -36,7 +35,7 @@ struct Hosted
         juce::MemoryBlock inner;
         if (format == "VST3")
         {
-            const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize());
             if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
                 return {};
             inner.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText().trim());
@@ -49,7 +48,7 @@ struct Hosted
         // The VST3 wrapper appends data of its own after the plugin's.
         const std::string raw (static_cast<const char*> (inner.getData()), inner.getSize());
         const auto end = raw.find ("/>");
-        return end == std::string::npos ? juce::String() : juce::String::fromUTF8 (raw.data(), (int) end + 2);
+        return end == std::string::npos ? juce::String() : juce::String::fromUTF8 (raw.data(), (int)end + 2);
     }
 
     void setPluginState (const juce::String& xml)
@@ -69,10 +68,11 @@ struct Hosted
             instance->getStateInformation (block);
             const auto turtle = block.toString();
             const auto literal = stateLiteral (turtle);
-            const auto replaced = turtle.replaceSection (literal.getStart(), literal.getLength(), bytes.toBase64Encoding());
+            const auto replaced =
+                turtle.replaceSection (literal.getStart(), literal.getLength(), bytes.toBase64Encoding());
             block = juce::MemoryBlock (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
         }
-        instance->setStateInformation (block.getData(), (int) block.getSize());
+        instance->setStateInformation (block.getData(), (int)block.getSize());
     }
 
     /** Where the quoted value of the plugin's state string lies in an LV2 state. */
@@ -137,7 +137,7 @@ struct PluginHostTest : public ::testing::Test
 
     Hosted host (const juce::String& format, double rate, int block)
     {
-        Hosted hosted { format, nullptr };
+        Hosted hosted{format, nullptr};
         juce::AudioPluginFormat* pluginFormat = nullptr;
         for (auto* f : formats.getFormats())
             if (f->getName() == format)
@@ -172,24 +172,31 @@ struct PluginHostTest : public ::testing::Test
     {
         const auto wav = fixture.folder.getNonexistentChildFile ("render", ".wav");
         juce::ChildProcess tool;
-        const juce::StringArray command { KCITOOL_PATH, "render", fixture.kci.getFullPathName(), "--midi",
-                                          midi.getFullPathName(), "-o", wav.getFullPathName(),
-                                          "--articulation", juce::String (articulation) };
+        const juce::StringArray command{KCITOOL_PATH,
+                                        "render",
+                                        fixture.kci.getFullPathName(),
+                                        "--midi",
+                                        midi.getFullPathName(),
+                                        "-o",
+                                        wav.getFullPathName(),
+                                        "--articulation",
+                                        juce::String (articulation)};
         juce::AudioBuffer<float> audio;
-        if (! tool.start (command) || ! tool.waitForProcessToFinish (kDeadlineMs) || tool.getExitCode() != 0)
+        if (!tool.start (command) || !tool.waitForProcessToFinish (kDeadlineMs) || tool.getExitCode() != 0)
         {
             ADD_FAILURE() << "kcitool render failed: " << tool.readAllProcessOutput();
             return audio;
         }
         juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
-        if (reader == nullptr || reader->numChannels != 2 || reader->sampleRate != PluginFixture::kRate || reader->bitsPerSample != 32
-            || ! reader->usesFloatingPointData)
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            format.createReaderFor (wav.createInputStream().release(), true));
+        if (reader == nullptr || reader->numChannels != 2 || reader->sampleRate != PluginFixture::kRate ||
+            reader->bitsPerSample != 32 || !reader->usesFloatingPointData)
         {
             ADD_FAILURE() << "not a stereo 32-bit float WAV at the instrument's rate";
             return audio;
         }
-        audio.setSize (2, (int) reader->lengthInSamples);
+        audio.setSize (2, (int)reader->lengthInSamples);
         reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
         return audio;
     }
@@ -220,16 +227,17 @@ TEST_F (PluginHostTest, HostedPluginPlaysWhatKcitoolRendersWhateverTheBlockSize)
         const char* format;
         int articulation;
         juce::File midi;
-    } cases[] = { { "VST3", -1, fixture.notesOnly }, { "LV2", 0, fixture.midi }, { "LV2", -1, fixture.midi } };
+    } cases[] = {{"VST3", -1, fixture.notesOnly}, {"LV2", 0, fixture.midi}, {"LV2", -1, fixture.midi}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.format) + ", articulation " + juce::String (c.articulation) + ", " + c.midi.getFileName());
+        SCOPED_TRACE (juce::String (c.format) + ", articulation " + juce::String (c.articulation) + ", " +
+                      c.midi.getFileName());
         const auto expected = render (c.midi, c.articulation);
         const auto played = events (c.midi);
         ASSERT_GT (expected.getNumSamples(), played.getLastEventTime());
         ASSERT_GT (expected.getMagnitude (0, expected.getNumSamples()), 0.1f);
 
-        for (int block : { 64, 300 })
+        for (int block : {64, 300})
         {
             SCOPED_TRACE ("block " + juce::String (block));
             auto hosted = host (c.format, PluginFixture::kRate, block);
@@ -256,12 +264,12 @@ TEST_F (PluginHostTest, StateNamesTheFileAndAFileThatIsMissingOrDamagedPlaysSile
     ASSERT_NE (hosted.instance, nullptr);
 
     juce::MidiBuffer note;
-    note.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+    note.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8)100), 0);
     const struct
     {
         const char* content; // null: no file at all
         const char* status;
-    } cases[] = { { nullptr, "missing" }, { "not an instrument", "damaged" } };
+    } cases[] = {{nullptr, "missing"}, {"not an instrument", "damaged"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.status);

@@ -1,6 +1,5 @@
-#include <juce_events/juce_events.h>
-
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 // The hosted plugins need JUCE's message loop: the tests run on the message thread and play
 // the host's audio thread themselves.

@@ -52,6 +52,19 @@ struct PluginFixture
 
     ~PluginFixture() { folder.deleteRecursively(); }
 
+    /** Runs the built kcitool with `args`; its exit status (-1: it did not run or end). */
+    static int kcitool (const juce::StringArray& args, juce::String& output)
+    {
+        juce::ChildProcess tool;
+        juce::StringArray command{KCITOOL_PATH};
+        command.addArray (args);
+        // Generous: a loaded machine is slow, and the wait ends as soon as the tool does.
+        if (!tool.start (command) || !tool.waitForProcessToFinish (60000))
+            return -1;
+        output = tool.readAllProcessOutput();
+        return (int)tool.getExitCode();
+    }
+
     /** A decaying tone of `pitch` Hz, 0.4 s long. */
     juce::File writeWave (double pitch, int channels)
     {

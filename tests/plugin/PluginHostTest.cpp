@@ -171,20 +171,13 @@ struct PluginHostTest : public ::testing::Test
     juce::AudioBuffer<float> render (const juce::File& midi, int articulation)
     {
         const auto wav = fixture.folder.getNonexistentChildFile ("render", ".wav");
-        juce::ChildProcess tool;
-        const juce::StringArray command{KCITOOL_PATH,
-                                        "render",
-                                        fixture.kci.getFullPathName(),
-                                        "--midi",
-                                        midi.getFullPathName(),
-                                        "-o",
-                                        wav.getFullPathName(),
-                                        "--articulation",
-                                        juce::String (articulation)};
+        juce::String output;
         juce::AudioBuffer<float> audio;
-        if (!tool.start (command) || !tool.waitForProcessToFinish (kDeadlineMs) || tool.getExitCode() != 0)
+        if (PluginFixture::kcitool ({"render", fixture.kci.getFullPathName(), "--midi", midi.getFullPathName(), "-o",
+                                     wav.getFullPathName(), "--articulation", juce::String (articulation)},
+                                    output) != 0)
         {
-            ADD_FAILURE() << "kcitool render failed: " << tool.readAllProcessOutput();
+            ADD_FAILURE() << "kcitool render failed: " << output;
             return audio;
         }
         juce::WavAudioFormat format;

@@ -14,7 +14,7 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros
 
 CMAKE_COMMON = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
-.PHONY: deps deps-test deps-fuzz build run test test-plain test-asan test-tsan bench fuzz clean
+.PHONY: deps deps-test deps-fuzz build install-plugins run test test-plain test-asan test-tsan bench fuzz clean
 
 deps:
 	@sh scripts/deps.sh build
@@ -25,12 +25,21 @@ deps-test:
 deps-fuzz:
 	@sh scripts/deps.sh fuzz
 
-# Only the programs: tests and benchmarks are built by `make test` and `make bench`.
+# Only the programs and the plugin: tests and benchmarks are built by `make test` and `make bench`.
 $(BUILD_DIR)/build.ninja:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_COMMON) -DKORV_BUILD_TESTS=OFF -DKORV_BUILD_BENCH=OFF
 
 build: deps $(BUILD_DIR)/build.ninja
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target korvedit kcitool
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target korvedit kcitool korvplayer_All
+
+# The plugin where LV2 and VST3 hosts look for a user's plugins.
+PLUGIN_ARTEFACTS = $(BUILD_DIR)/plugin/korvplayer_artefacts/$(BUILD_TYPE)
+install-plugins: build
+	mkdir -p $(HOME)/.lv2 $(HOME)/.vst3
+	rm -rf $(HOME)/.lv2/KorvPlayer.lv2 $(HOME)/.vst3/KorvPlayer.vst3
+	cp -R $(PLUGIN_ARTEFACTS)/LV2/KorvPlayer.lv2 $(HOME)/.lv2/
+	cp -R $(PLUGIN_ARTEFACTS)/VST3/KorvPlayer.vst3 $(HOME)/.vst3/
+	@echo "installed: $(HOME)/.lv2/KorvPlayer.lv2 $(HOME)/.vst3/KorvPlayer.vst3"
 
 run: build
 	cd $(BUILD_DIR) && ./korvedit_artefacts/$(BUILD_TYPE)/korvedit

@@ -1,7 +1,9 @@
-// Voices the instrument player renders on one core: 44.1 kHz, 256-frame blocks, stereo
-// 24-bit material (a decaying two-tone with full-scale 24-bit detail). The counter
-// "voices_at_44k1" is how many voices one core could keep playing in real time: voice frames
-// rendered per second divided by 44100. Goal: at least 1000.
+// Voices the engine renders on one core: 48 kHz, 256-frame blocks, stereo 24-bit material (a
+// decaying two-tone with full-scale 24-bit detail), with the plugin's voice limit. The argument
+// is how many voices sound; the counter "voices_at_48k" is how many voices one core could keep
+// playing in real time (voice frames rendered per second divided by 48000), and "stolen" the
+// most voices seen fading out for want of room in one block. Goal: at least 2000 sustained
+// voices, none stolen.
 //
 //   korv_bench --benchmark_filter='Player'
 #include "InstArticulation.h"
@@ -15,7 +17,7 @@
 
 namespace
 {
-constexpr int kRate = 44100;
+constexpr int kRate = 48000;
 constexpr int kBlock = 256;
 constexpr int kFrames = kRate * 10; // ten seconds, so voices rarely need starting again
 
@@ -65,39 +67,52 @@ const Material& material()
     return m;
 }
 
-/** Renders blocks with every voice busy, holding notes (released = false) or in their release
-    fade (released = true). */
+/** Renders blocks with `voices` voices busy, holding notes (released = false) or in their
+    release fade (released = true). */
 void renderVoices (benchmark::State& state, bool released)
 {
     const auto& m = material();
-    InstrumentPlayer player;
+    const int voices = (int)state.range (0);
+    InstrumentPlayer player (InstrumentPlayer::kHostVoiceLimit);
     player.prepareToPlay (kBlock, kRate);
     player.setProgram (PlayerProgram::fromArticulation (m.articulation, m.pool));
-    player.setGain (1.0f / InstrumentPlayer::kMaxVoices);
+    player.setGain (1.0f / (float)voices);
 
     juce::AudioBuffer<float> out (2, kBlock);
     juce::MidiBuffer midi;
+    midi.ensureSize ((size_t)voices * 16);
     int note = 0;
+    // Each key once per 128 notes; voices beyond 128 share keys on other channels, so that a
+    // new note never retriggers one still sounding.
+    int channel = 1;
     auto fill = [&] {
         midi.clear();
-        for (int k = player.activeVoiceCount(); k < InstrumentPlayer::kMaxVoices; ++k, note = (note + 1) % 128)
+        for (int k = player.activeVoiceCount(); k < voices; ++k)
         {
-            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+            midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8)100), 0);
             if (released)
-                midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+                midi.addEvent (juce::MidiMessage::noteOff (channel, note), 0);
+            if (++note == 128)
+            {
+                note = 0;
+                channel = channel % 16 + 1;
+            }
         }
     };
 
     int64_t voiceFrames = 0;
+    int stolen = 0;
     for (auto _ : state)
     {
         fill();
         out.clear();
         player.renderNextBlock (out, 0, kBlock, midi);
         voiceFrames += (int64_t) player.soundingVoiceCount() * kBlock;
+        stolen = std::max (stolen, player.soundingVoiceCount() - player.activeVoiceCount());
         benchmark::DoNotOptimize (out.getReadPointer (0));
     }
-    state.counters["voices_at_44k1"] = benchmark::Counter ((double) voiceFrames / kRate, benchmark::Counter::kIsRate);
+    state.counters["voices_at_48k"] = benchmark::Counter ((double)voiceFrames / kRate, benchmark::Counter::kIsRate);
+    state.counters["stolen"] = stolen;
     state.SetItemsProcessed (voiceFrames);
 }
 } // namespace
@@ -106,10 +121,10 @@ static void BM_PlayerHeldVoices (benchmark::State& state)
 {
     renderVoices (state, false);
 }
-BENCHMARK (BM_PlayerHeldVoices)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_PlayerHeldVoices)->Arg (64)->Arg (2048)->Unit (benchmark::kMicrosecond);
 
 static void BM_PlayerReleasingVoices (benchmark::State& state)
 {
     renderVoices (state, true);
 }
-BENCHMARK (BM_PlayerReleasingVoices)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_PlayerReleasingVoices)->Arg (64)->Arg (2048)->Unit (benchmark::kMicrosecond);

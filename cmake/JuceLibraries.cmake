@@ -5,7 +5,6 @@
 
 set(KORV_JUCE_DEFINITIONS
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
-    JUCE_STANDALONE_APPLICATION=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
     JUCE_WEB_BROWSER=0
@@ -15,9 +14,6 @@ set(KORV_JUCE_DEFINITIONS
     JUCE_ALSA=1
     JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=1
-    JUCE_PLUGINHOST_VST3=0
-    JUCE_PLUGINHOST_LADSPA=0
-    JUCE_PLUGINHOST_LV2=0
     $<$<CONFIG:Debug>:DEBUG=1>
     $<$<CONFIG:Debug>:_DEBUG=1>
     $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
@@ -73,12 +69,21 @@ if(NOT KORV_BUILD_APP)
     return()
 endif()
 
-add_library(korv_juce_gui STATIC)
-korv_add_juce_modules(korv_juce_gui ${KORV_JUCE_GUI_MODULES})
-target_link_libraries(korv_juce_gui PUBLIC korv_juce_base)
-target_compile_options(korv_juce_gui PRIVATE -w)
-korv_juce_without_ubsan(korv_juce_gui)
-# Debian's JUCE decodes images with the system's libpng and libjpeg.
-if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-    target_link_libraries(korv_juce_gui PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-endif()
+# The window and device modules for a program of our own (the editor, its tests) or, with
+# plugin hosting on, for the test that hosts the plugin. The base modules do not depend on
+# whether the program is a standalone application; a plugin (plugin/) compiles these modules
+# itself, with the plugin wrapper's settings, over the same korv_juce_base.
+function(korv_add_juce_gui_library target)
+    add_library(${target} STATIC)
+    korv_add_juce_modules(${target} ${KORV_JUCE_GUI_MODULES})
+    target_compile_definitions(${target} PUBLIC JUCE_STANDALONE_APPLICATION=1 JUCE_PLUGINHOST_LADSPA=0 ${ARGN})
+    target_link_libraries(${target} PUBLIC korv_juce_base)
+    target_compile_options(${target} PRIVATE -w)
+    korv_juce_without_ubsan(${target})
+    # Debian's JUCE decodes images with the system's libpng and libjpeg.
+    if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+        target_link_libraries(${target} PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    endif()
+endfunction()
+
+korv_add_juce_gui_library(korv_juce_gui JUCE_PLUGINHOST_VST3=0 JUCE_PLUGINHOST_LV2=0)

@@ -7,6 +7,7 @@
 #include "ImportCommand.h"
 #include "InfoCommand.h"
 #include "PackCommand.h"
+#include "RenderCommand.h"
 #include "ToolOutput.h"
 #include "VerifyCommand.h"
 
@@ -23,7 +24,9 @@ void KciTool::printUsage (std::ostream& out)
            "  import SOURCE -o FILE [--rate R] [--preset NAME]\n"
            "                                an .sfz file or a Hydrogen drumkit.xml to a .kci\n"
            "  export-sfz FILE DIR           WAVs and an .sfz that plays like the instrument\n"
-           "  convert FILE --rate R -o OUT  every sample converted to rate R\n";
+           "  convert FILE --rate R -o OUT  every sample converted to rate R\n"
+           "  render FILE --midi IN.mid -o OUT.wav [--rate R] [--articulation N]\n"
+           "                                the instrument played from a MIDI file (N -1: kit)\n";
 }
 
 int KciTool::run (const std::vector<std::string>& args, ToolOutput& output)
@@ -50,6 +53,8 @@ int KciTool::run (const std::vector<std::string>& args, ToolOutput& output)
         printUsage (line.command.empty() && ! line.has ("--help") && ! line.has ("-h") ? output.err : output.out);
         return line.command.empty() && ! line.has ("--help") && ! line.has ("-h") ? 2 : 0;
     }
+    if (line.command == "render")
+        return RenderCommand::run (args, output);
     const auto found = commands.find (line.command);
     if (found == commands.end())
     {

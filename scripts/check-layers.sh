@@ -7,13 +7,14 @@
 # Layers, lowest first; each folder may include its own headers and those of the folders
 # listed for it:
 #   common/Instrument/*  the GUI-free core (korvcore), in rooms of its own (below)
-#   common/Player        plays an articulation from MIDI (korvplayer)
+#   common/Player        plays an instrument from MIDI (korvengine)
 #   common/Audition      the GUI-free audition source (korvaudition)
 #   common/Ui            the dialog and drag seams (korvui)
 #   editor               the articulation panels (korveditor)
 #   browsers             the file browser and the articulation list (korvbrowsers)
 #   app                  the window, which wires them together (korvgui)
-#   kcitool              the command-line tool
+#   kcitool              the command-line tool (its render command plays through common/Player)
+#   plugin               the korvplayer plugin over the engine
 #
 # The core's rooms, each a library of its own, lowest first:
 #   Codec           the block codec: kernels, the encoder, the stream layout check
@@ -47,7 +48,8 @@ declare -A allowed=(
     [editor]="$core_rooms common/Ui"
     [browsers]="common/Ui"
     [app]="$core_rooms common/Player common/Audition common/Ui editor browsers"
-    [kcitool]="$core_rooms"
+    [kcitool]="$core_rooms common/Player"
+    [plugin]="$core_rooms common/Player common/Ui"
 )
 
 # No source may sit at the top of the core: every one belongs to a room.

@@ -69,15 +69,16 @@ if stage plain; then
     run_suite "plain" build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_BUILD_BENCH=OFF -- ${KORV_CTEST_ARGS:-}
 fi
 # Leak detection on: the program's own allocations must all be freed by the end of every test.
+# The plugin is built and hosted in the plain stage only: hosts load it unsanitized.
 if stage asan; then
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_suite "address+undefined sanitizers" build-asan -DCMAKE_BUILD_TYPE=Debug -DKORV_SANITIZE=address,undefined -DKORV_BUILD_BENCH=OFF -- -LE e2e ${KORV_CTEST_ARGS:-}
+    run_suite "address+undefined sanitizers" build-asan -DCMAKE_BUILD_TYPE=Debug -DKORV_SANITIZE=address,undefined -DKORV_BUILD_BENCH=OFF -DKORV_BUILD_PLUGIN=OFF -- -LE "e2e|plugin" ${KORV_CTEST_ARGS:-}
 fi
 # The audition safety test (tests/audio/*Safety*.cpp) plays pooled samples on the JACK
 # device while the program resets, converts and replaces the pool; ThreadSanitizer stops
 # the run at the first race between the message, read-ahead and audio threads.
 if stage tsan && ls tests/audio/*Safety*.cpp >/dev/null 2>&1; then
     TARGETS=korvaudio_tests TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/audio/tsan.supp" \
-        run_suite "thread sanitizer (audition safety)" build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_SANITIZE=thread -DKORV_BUILD_BENCH=OFF -- -R Safety
+        run_suite "thread sanitizer (audition safety)" build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_SANITIZE=thread -DKORV_BUILD_BENCH=OFF -DKORV_BUILD_PLUGIN=OFF -- -R Safety
 fi
 echo "=== all test suites passed"

@@ -1,5 +1,6 @@
 #include "InstrumentPlayer.h"
 
+#include "InstrumentData.h"
 #include "WaveData.h"
 
 #include <algorithm>
@@ -15,7 +16,8 @@ constexpr double kMinReleaseSeconds = 0.002;
 constexpr double kMaxFadeFrames = 2147483647.0;
 } // namespace
 
-InstrumentPlayer::InstrumentPlayer()
+InstrumentPlayer::InstrumentPlayer (int voiceLimit)
+    : maxVoices (std::max (1, voiceLimit)), voices (2 * (size_t)std::max (1, voiceLimit))
 {
     // Room for a busy block of device and keyboard notes, so adding them does not allocate.
     incoming.ensureSize (8192);
@@ -27,8 +29,43 @@ InstrumentPlayer::~InstrumentPlayer() = default;
 void InstrumentPlayer::setProgram (std::shared_ptr<const PlayerProgram> program)
 {
     auto handover = std::make_unique<Handover>();
-    handover->nextCell.assign (program != nullptr ? program->layers.size() : 0, 0);
-    handover->program = std::move (program);
+    handover->keyProgram.fill (program != nullptr ? 0 : -1);
+    if (program != nullptr)
+    {
+        handover->nextCell.emplace_back (program->layers.size(), 0);
+        handover->programs.push_back (std::move (program));
+    }
+    handOver (std::move (handover));
+}
+
+void InstrumentPlayer::setInstrument (std::shared_ptr<const CInstrument> instrument, int articulation)
+{
+    auto handover = std::make_unique<Handover>();
+    handover->keyProgram.fill (-1);
+    if (instrument != nullptr)
+    {
+        const int count = (int)instrument->articulations.size();
+        const bool kit = articulation == kKitArticulation;
+        const int first = kit ? 0 : articulation;
+        const int last = kit ? std::min (count, 128 - kKitFirstKey) : std::min (count, articulation + 1);
+        for (int a = std::max (0, first); a < last; ++a)
+        {
+            auto program = PlayerProgram::fromArticulation (instrument->articulations[(size_t)a], instrument->wavePool);
+            handover->nextCell.emplace_back (program->layers.size(), 0);
+            handover->programs.push_back (std::move (program));
+        }
+        if (kit)
+            for (size_t i = 0; i < handover->programs.size(); ++i)
+                handover->keyProgram[(size_t)kKitFirstKey + i] = (int16_t)i;
+        else if (!handover->programs.empty())
+            handover->keyProgram.fill (0);
+    }
+    handover->owner = std::move (instrument);
+    handOver (std::move (handover));
+}
+
+void InstrumentPlayer::handOver (std::unique_ptr<Handover> handover)
+{
     handover->serial = nextSerial++;
     Handover* raw = handover.get();
     handovers.push_back (std::move (handover));
@@ -44,8 +81,8 @@ void InstrumentPlayer::setProgram (std::shared_ptr<const PlayerProgram> program)
 
 void InstrumentPlayer::collectHandovers()
 {
-    // The audio thread only moves forward, to the newest program set: every program older than
-    // the one it has acknowledged is out of its reach.
+    // The audio thread reports the oldest handover that it or one of its voices still reads;
+    // it only ever moves on to newer ones, so every older one is out of its reach.
     const uint64_t inUse = acknowledged.load (std::memory_order_acquire);
     handovers.erase (std::remove_if (handovers.begin(), handovers.end(),
                                      [inUse] (const auto& h) { return h->serial < inUse; }),
@@ -56,9 +93,12 @@ void InstrumentPlayer::stopAllVoices()
 {
     for (auto& voice : voices)
         voice = Voice();
+    slotsInUse = 0;
+    pedalDown.fill (false);
     current = nullptr;
     pending.store (nullptr, std::memory_order_release);
     handovers.clear();
+    acknowledged.store (0, std::memory_order_release);
     activeVoices.store (0, std::memory_order_release);
     soundingVoices.store (0, std::memory_order_release);
 }
@@ -85,7 +125,6 @@ void InstrumentPlayer::takePendingProgram()
     if (next == nullptr)
         return;
     current = next;
-    acknowledged.store (next->serial, std::memory_order_release);
 }
 
 void InstrumentPlayer::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
@@ -101,9 +140,9 @@ void InstrumentPlayer::renderNextBlock (juce::AudioBuffer<float>& buffer, int st
     auto renderUpTo = [&] (int from, int to) {
         if (left == nullptr || to <= from)
             return;
-        for (auto& voice : voices)
-            if (voice.state != VoiceState::free)
-                renderVoice (voice, left + from, right != nullptr ? right + from : nullptr, to - from, gainScale);
+        for (size_t i = 0; i < slotsInUse; ++i)
+            if (voices[i].state != VoiceState::free)
+                renderVoice (voices[i], left + from, right != nullptr ? right + from : nullptr, to - from, gainScale);
     };
 
     int position = 0;
@@ -112,19 +151,29 @@ void InstrumentPlayer::renderNextBlock (juce::AudioBuffer<float>& buffer, int st
         const int at = std::clamp (metadata.samplePosition, 0, std::max (0, frames - 1));
         renderUpTo (position, at);
         position = std::max (position, at);
-        handleMessage (metadata.getMessage());
+        // System exclusive and other messages the player has no use for are passed over before
+        // a juce::MidiMessage would copy one longer than a pointer to the heap.
+        if (metadata.numBytes <= 3 && metadata.data[0] < 0xf0)
+            handleMessage (metadata.getMessage());
     }
     renderUpTo (position, frames);
 
     int active = 0, sounding = 0;
-    for (const auto& voice : voices)
+    size_t highest = 0;
+    uint64_t oldestSerial = current != nullptr ? current->serial : 0;
+    for (size_t i = 0; i < slotsInUse; ++i)
     {
+        const auto& voice = voices[i];
         if (voice.state == VoiceState::free)
             continue;
+        highest = i + 1;
+        oldestSerial = std::min (oldestSerial, voice.serial);
         ++sounding;
         if (voice.state != VoiceState::stolen)
             ++active;
     }
+    slotsInUse = highest;
+    acknowledged.store (oldestSerial, std::memory_order_release);
     activeVoices.store (active, std::memory_order_release);
     soundingVoices.store (sounding, std::memory_order_release);
     renderedFrames.fetch_add (frames, std::memory_order_acq_rel);
@@ -134,21 +183,29 @@ void InstrumentPlayer::renderNextBlock (juce::AudioBuffer<float>& buffer, int st
 void InstrumentPlayer::handleMessage (const juce::MidiMessage& message)
 {
     // A note-on with velocity 0 is a note-off, as MIDI defines it.
+    const int channel = std::clamp (message.getChannel(), 0, 16);
     if (message.isNoteOn())
-        startNote (message.getNoteNumber(), message.getVelocity());
+        startNote (channel, message.getNoteNumber(), message.getVelocity());
     else if (message.isNoteOff())
-        releaseNote (message.getNoteNumber());
+        releaseNote (channel, message.getNoteNumber());
+    else if (message.isSustainPedalOn())
+        setPedal (channel, true);
+    else if (message.isSustainPedalOff())
+        setPedal (channel, false);
     else if (message.isAllSoundOff())
         releaseAll (true);
     else if (message.isAllNotesOff())
         releaseAll (false);
 }
 
-void InstrumentPlayer::startNote (int note, int velocity)
+void InstrumentPlayer::startNote (int channel, int note, int velocity)
 {
-    if (current == nullptr || current->program == nullptr)
+    if (current == nullptr || note < 0 || note > 127)
         return;
-    const auto& program = *current->program;
+    const int programIndex = current->keyProgram[(size_t)note];
+    if (programIndex < 0)
+        return;
+    const auto& program = *current->programs[(size_t)programIndex];
     const int layerIndex = program.layerForVelocity (velocity);
     if (layerIndex < 0)
         return;
@@ -156,7 +213,7 @@ void InstrumentPlayer::startNote (int note, int velocity)
     if (layer.cells.empty())
         return;
 
-    uint32_t& nextCell = current->nextCell[(size_t) layerIndex];
+    uint32_t& nextCell = current->nextCell[(size_t)programIndex][(size_t)layerIndex];
     const CWaveData* wave = layer.cells[nextCell % layer.cells.size()];
     nextCell = (uint32_t) ((nextCell + 1) % layer.cells.size());
 
@@ -165,45 +222,33 @@ void InstrumentPlayer::startNote (int note, int velocity)
     if (frames == 0)
         return;
 
-    // Too many voices: the oldest one makes room by fading out quickly.
-    int active = 0;
-    Voice* oldest = nullptr;
-    for (auto& voice : voices)
+    // The note's old voices give way quickly instead of stopping with a step.
+    for (size_t i = 0; i < slotsInUse; ++i)
     {
-        if (voice.state == VoiceState::free || voice.state == VoiceState::stolen)
-            continue;
-        ++active;
-        if (oldest == nullptr || voice.order < oldest->order)
-            oldest = &voice;
-    }
-    if (active >= kMaxVoices && oldest != nullptr)
-    {
-        fadeOut (*oldest, kStealFadeSeconds);
-        oldest->state = VoiceState::stolen;
-    }
-
-    Voice* slot = nullptr;
-    for (auto& voice : voices)
-        if (voice.state == VoiceState::free)
+        Voice& old = voices[i];
+        if (old.note == note && old.channel == channel &&
+            (old.state == VoiceState::held || old.state == VoiceState::releasing))
         {
-            slot = &voice;
-            break;
+            fadeOut (old, kRetriggerFadeSeconds);
+            old.state = VoiceState::stolen;
         }
-    if (slot == nullptr)
-    {
-        // Every slot fades a stolen voice: the quietest of them ends now.
-        for (auto& voice : voices)
-            if (slot == nullptr || voice.envelope < slot->envelope)
-                slot = &voice;
     }
 
-    Voice& voice = *slot;
+    if (Voice* victim = voiceToSteal())
+    {
+        fadeOut (*victim, kStealFadeSeconds);
+        victim->state = VoiceState::stolen;
+    }
+
+    Voice& voice = freeSlot();
     voice = Voice();
     voice.wave = wave;
     voice.state = VoiceState::held;
     voice.stereo = stereo;
     voice.note = note;
+    voice.channel = channel;
     voice.order = ++voiceOrder;
+    voice.serial = current->serial;
     voice.framesLeft = frames;
     voice.gain = PlayerProgram::volumeAt (layer, velocity);
     voice.releaseSeconds = PlayerProgram::releaseTimeAt (layer, velocity);
@@ -212,20 +257,85 @@ void InstrumentPlayer::startNote (int note, int velocity)
     startedNotes.fetch_add (1, std::memory_order_acq_rel);
 }
 
-void InstrumentPlayer::releaseNote (int note)
+InstrumentPlayer::Voice* InstrumentPlayer::voiceToSteal()
 {
-    for (auto& voice : voices)
-        if (voice.state == VoiceState::held && voice.note == note)
+    // Too many voices: a released one makes room before any held one, the oldest first.
+    int active = 0;
+    Voice* oldestHeld = nullptr;
+    Voice* oldestReleasing = nullptr;
+    for (size_t i = 0; i < slotsInUse; ++i)
+    {
+        Voice& voice = voices[i];
+        if (voice.state == VoiceState::held)
         {
-            fadeOut (voice, std::max ((double) voice.releaseSeconds, kMinReleaseSeconds));
-            voice.state = VoiceState::releasing;
+            ++active;
+            if (oldestHeld == nullptr || voice.order < oldestHeld->order)
+                oldestHeld = &voice;
         }
+        else if (voice.state == VoiceState::releasing)
+        {
+            ++active;
+            if (oldestReleasing == nullptr || voice.order < oldestReleasing->order)
+                oldestReleasing = &voice;
+        }
+    }
+    if (active < maxVoices)
+        return nullptr;
+    return oldestReleasing != nullptr ? oldestReleasing : oldestHeld;
+}
+
+InstrumentPlayer::Voice& InstrumentPlayer::freeSlot()
+{
+    for (size_t i = 0; i < voices.size(); ++i)
+        if (voices[i].state == VoiceState::free)
+        {
+            slotsInUse = std::max (slotsInUse, i + 1);
+            return voices[i];
+        }
+    // Every slot fades a stolen voice: the quietest of them ends now.
+    Voice* quietest = &voices[0];
+    for (auto& voice : voices)
+        if (voice.envelope < quietest->envelope)
+            quietest = &voice;
+    return *quietest;
+}
+
+void InstrumentPlayer::releaseNote (int channel, int note)
+{
+    for (size_t i = 0; i < slotsInUse; ++i)
+    {
+        Voice& voice = voices[i];
+        if (voice.state != VoiceState::held || voice.note != note || voice.channel != channel || voice.sustained)
+            continue;
+        if (pedalDown[(size_t)channel])
+            voice.sustained = true;
+        else
+            release (voice);
+    }
+}
+
+void InstrumentPlayer::setPedal (int channel, bool down)
+{
+    pedalDown[(size_t)channel] = down;
+    if (down)
+        return;
+    for (size_t i = 0; i < slotsInUse; ++i)
+        if (voices[i].sustained && voices[i].channel == channel && voices[i].state == VoiceState::held)
+            release (voices[i]);
+}
+
+void InstrumentPlayer::release (Voice& voice)
+{
+    fadeOut (voice, std::max ((double)voice.releaseSeconds, kMinReleaseSeconds));
+    voice.state = VoiceState::releasing;
+    voice.sustained = false;
 }
 
 void InstrumentPlayer::releaseAll (bool quickly)
 {
-    for (auto& voice : voices)
+    for (size_t i = 0; i < slotsInUse; ++i)
     {
+        Voice& voice = voices[i];
         if (voice.state == VoiceState::free)
             continue;
         if (quickly)
@@ -234,6 +344,7 @@ void InstrumentPlayer::releaseAll (bool quickly)
             fadeOut (voice, std::max ((double) voice.releaseSeconds, kMinReleaseSeconds));
         if (voice.state == VoiceState::held)
             voice.state = VoiceState::releasing;
+        voice.sustained = false;
     }
 }
 
@@ -279,11 +390,13 @@ void InstrumentPlayer::renderVoice (Voice& voice, float* left, float* right, int
         {
             for (int i = 0; i < chunk; ++i, in += channels)
             {
-                const float g = gain * voice.envelope;
+                // The level from the frames left, not by subtracting a step each frame: a sum
+                // of thousands of float steps drifts, and the fade would end on a step.
+                const float g = gain * voice.envelopeStep * (float)voice.fadeFramesLeft;
                 l[i] += in[0] * g;
                 if (r != nullptr)
                     r[i] += in[rightOffset] * g;
-                voice.envelope -= voice.envelopeStep;
+                voice.envelope = voice.envelopeStep * (float)(voice.fadeFramesLeft - 1);
                 if (--voice.fadeFramesLeft == 0)
                 {
                     voice.state = VoiceState::free;

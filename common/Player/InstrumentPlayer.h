@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class CInstrument;
 class CWaveData;
 
 /**
@@ -20,25 +21,50 @@ class CWaveData;
     for that velocity, a mono sample on both channels. A note-off fades the note's voices out
     linearly over the layer's release time for the velocity it started with.
 
-    Up to kMaxVoices voices sound at once. A note-on with all of them busy releases the oldest
-    voice over kStealFadeSeconds, in one of the extra slots kept for such fades, so a stolen
+    Which notes play what: setProgram plays one articulation on every key; setInstrument plays
+    one articulation of an instrument on every key, or the whole instrument as a kit
+    (articulation i on key kKitFirstKey + i, the General MIDI drum map's first key).
+
+    A note is a key on a MIDI channel. The sustain pedal (CC64 >= 64) holds the notes of its
+    channel released under it until it goes up; all-sound-off (CC120) fades every voice over
+    kStealFadeSeconds, all-notes-off (CC123) releases every note, pedal or not. A note struck
+    again while it still sounds fades its old voices over kRetriggerFadeSeconds.
+
+    Up to the voice limit (kMaxVoices unless constructed with another) voices sound at once. A
+    note-on with all of them busy steals a released voice if there is one, else the oldest, and
+    fades it over kStealFadeSeconds in one of the extra slots kept for such fades, so a stolen
     voice never stops with a step.
 
     Threads. The audio thread calls getNextAudioBlock (or renderNextBlock): it decodes each
     voice through the codec's reading cursor, allocates nothing, takes no lock of its own and
     touches no file. The message thread calls setProgram at any time; programs are handed over
-    through an atomic pointer and released on the message thread once the audio thread has
-    moved past them. stopAllVoices must be called while the audio callback is not running
-    (under the device's callback lock, or with the player detached), before the samples the
+    through an atomic pointer and released on the message thread once no voice of the audio
+    thread plays from them any more (so an instrument handed to setInstrument lives as long as
+    one of its samples sounds). The setters may be called from another thread than the message
+    thread if the caller makes sure only one thread calls them at a time. stopAllVoices must be called while the audio
+   callback is not running (under the device's callback lock, or with the player detached), before the samples the
     program points to change.
 */
 class InstrumentPlayer : public juce::AudioSource
 {
 public:
-    /** Voices that sound at once, and the slots there are in all (room for stolen voices
-        to finish their fade). */
+    /** Voices that sound at once by default (the editor's player), and the slots there are
+        in all for that limit (room for stolen voices to finish their fade). */
     static constexpr int kMaxVoices = 64;
     static constexpr int kVoiceSlots = 2 * kMaxVoices;
+
+    /** The limit of the plugin and the renderer, which must play alike: one core renders more
+        than this many sustained stereo voices at 48 kHz (bench/PlayerBench.cpp). */
+    static constexpr int kHostVoiceLimit = 2048;
+
+    /** Kit mode's first key: 36 is where the General MIDI drum map starts. */
+    static constexpr int kKitFirstKey = 36;
+    /** setInstrument's articulation for kit mode. */
+    static constexpr int kKitArticulation = -1;
+
+    /** Fade of a note's old voice when the note is struck again: long enough not to click,
+        short enough not to blur a fast repetition. */
+    static constexpr double kRetriggerFadeSeconds = 0.005;
 
     /** Fade of a stolen voice: a full-scale voice then falls by less than 1/1000 (-60 dBFS)
         per frame at 44.1 kHz (1103 frames), which is heard as a fast release, not a click. */
@@ -48,8 +74,10 @@ public:
         one call may take. */
     static constexpr int kDecodeFrames = 100;
 
-    InstrumentPlayer();
+    explicit InstrumentPlayer (int voiceLimit = kMaxVoices);
     ~InstrumentPlayer() override;
+
+    int voiceLimit() const { return maxVoices; }
 
     //==============================================================================
     // Message thread
@@ -57,6 +85,16 @@ public:
     /** Plays `program` from the next audio block on (null: notes play nothing). Voices already
         sounding play on; the round robin of every layer starts again at its first cell. */
     void setProgram (std::shared_ptr<const PlayerProgram> program);
+
+    /** Plays `instrument` from the next audio block on: articulation `articulation` on every
+        key, or with kKitArticulation articulation i on key kKitFirstKey + i (null or an
+        articulation it does not have: notes play nothing). The player keeps the instrument
+        alive while any of its samples may still be read. */
+    void setInstrument (std::shared_ptr<const CInstrument> instrument, int articulation);
+
+    /** Frees what the audio thread no longer reads (an instrument replaced a while ago);
+        setProgram and setInstrument do it too. Same thread rules as they. */
+    void releaseUnusedPrograms() { collectHandovers(); }
 
     /** Silences every voice at once and forgets the program, whose samples may be about to
         change. Call while the audio callback is not running; set a program again afterwards. */
@@ -113,8 +151,13 @@ private:
         const CWaveData* wave = nullptr;
         VoiceState state = VoiceState::free;
         bool stereo = false;
+        /** Key up while the pedal holds the note. */
+        bool sustained = false;
         int note = 0;
+        int channel = 1;
         uint64_t order = 0;
+        /** The handover whose samples the voice reads. */
+        uint64_t serial = 0;
         uint32_t framesLeft = 0;
         float gain = 0.0f;
         float releaseSeconds = 0.0f;
@@ -131,25 +174,39 @@ private:
         uint32_t alignShift = 0;
     };
 
-    /** A program on its way to the audio thread, with the round-robin positions of its layers
-        (written by the audio thread only). */
+    /** Programs on their way to the audio thread, the key each plays on, and the round-robin
+        positions of their layers (written by the audio thread only). */
     struct Handover
     {
-        std::shared_ptr<const PlayerProgram> program;
-        std::vector<uint32_t> nextCell;
+        std::vector<std::shared_ptr<const PlayerProgram>> programs;
+        std::vector<std::vector<uint32_t>> nextCell;
+        /** Index into `programs` per key, -1 for a silent key. */
+        std::array<int16_t, 128> keyProgram{};
+        /** Whatever owns the programs' samples. */
+        std::shared_ptr<const void> owner;
         uint64_t serial = 0;
     };
 
+    void handOver (std::unique_ptr<Handover> handover);
     void takePendingProgram();
     void handleMessage (const juce::MidiMessage& message);
-    void startNote (int note, int velocity);
-    void releaseNote (int note);
+    void startNote (int channel, int note, int velocity);
+    void releaseNote (int channel, int note);
+    void setPedal (int channel, bool down);
     void releaseAll (bool quickly);
+    void release (Voice& voice);
+    Voice* voiceToSteal();
+    Voice& freeSlot();
     void fadeOut (Voice& voice, double seconds);
     void renderVoice (Voice& voice, float* left, float* right, int numSamples, float gainScale);
     void collectHandovers();
 
-    std::array<Voice, kVoiceSlots> voices;
+    int maxVoices = kMaxVoices;
+    std::vector<Voice> voices;
+    /** One past the highest slot that may sound, so a large voice limit costs nothing while
+        few voices play. */
+    size_t slotsInUse = 0;
+    std::array<bool, 17> pedalDown{};
     uint64_t voiceOrder = 0;
     double sampleRate = 44100.0;
     Handover* current = nullptr;

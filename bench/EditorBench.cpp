@@ -6,7 +6,9 @@
 #include "Instrument.h"
 #include "InstrumentData.h"
 #include "InstrumentTransfer.h"
+#include "CommandIds.h"
 #include "MainComponent.h"
+#include "PanelStack.h"
 #include "ScopedProgramFiles.h"
 #include "SilentDialogs.h"
 #include "TestAudioFiles.h"
@@ -26,6 +28,20 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
+
+/** Silent dialogs whose file chooser, once given an answer, gives it at once. */
+struct ChooserAnswering : SilentDialogs
+{
+    bool chooseFileToOpen (const juce::String& title, const juce::File& from, const juce::String& patterns,
+                           juce::File& result) override
+    {
+        if (answer == juce::File())
+            return SilentDialogs::chooseFileToOpen (title, from, patterns, result);
+        result = answer;
+        return true;
+    }
+    juce::File answer;
+};
 
 struct TransferSetup
 {
@@ -63,13 +79,15 @@ struct TransferSetup
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    SilentDialogs dialogs;
+    ChooserAnswering dialogs; // the window keeps the dialogs it was made with
     juce::TemporaryFile presets { ".xml" };
     ScopedProgramFiles files { presets.getFile() };
     TestAudioFiles::TempFolder folder;
     juce::File file;
     std::unique_ptr<MainComponent> mainComponent;
     MainComponent& main() { return *mainComponent; }
+    CInstrument& model() { return *mainComponent->sound().instrumentModel; }
+    Instrument& stack() { return mainComponent->articulationPanels().stack(); }
 };
 
 TransferSetup& setup()
@@ -90,11 +108,11 @@ void Open1000Articulations (benchmark::State& state)
         juce::String reason;
         if (! InstrumentTransfer::fitsEditor (loaded, reason))
             state.SkipWithError (reason.toRawUTF8());
-        loaded.MoveContentTo (*s.main().instrumentModel);
-        s.main().fillDataFromInstrument (*s.main().instrumentModel);
-        benchmark::DoNotOptimize (s.main().articulationStack->panels.size());
+        loaded.MoveContentTo (s.model());
+        s.main().articulationPanels().fillFrom (s.model());
+        benchmark::DoNotOptimize (s.stack().panels.size());
     }
-    state.counters["articulations"] = (double) s.main().articulationStack->panels.size();
+    state.counters["articulations"] = (double) s.stack().panels.size();
 }
 BENCHMARK (Open1000Articulations)->Unit (benchmark::kMillisecond)->Iterations (3);
 
@@ -136,31 +154,20 @@ juce::File hundredMegabyteInstrument()
 
 // From the click on Open (the chooser answering at once) to an editor filled with a 100 MB
 // instrument: the whole path a user waits on, load, check, transfer, panels.
-struct ChooserAnswering : SilentDialogs
-{
-    bool chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&, juce::File& result) override
-    {
-        result = answer;
-        return true;
-    }
-    juce::File answer;
-};
 
 void OpenHundredMegabytesThroughTheWindow (benchmark::State& state)
 {
     auto& s = setup();
-    ChooserAnswering chooser;
-    chooser.answer = hundredMegabyteInstrument();
-    UserDialogs::install (&chooser);
+    s.dialogs.answer = hundredMegabyteInstrument();
     for (auto _ : state)
     {
         showOneArticulation();
-        s.main().buttonClicked (s.main().openInstrumentButton.get());
-        if (s.main().articulationStack->panels.size() != 40)
+        s.main().commandManager().invokeDirectly (CommandIds::openInstrument, false);
+        if (s.stack().panels.size() != 40)
             state.SkipWithError ("the instrument did not open");
     }
-    UserDialogs::install (&s.dialogs);
-    state.counters["megabytes"] = (double) chooser.answer.getSize() / 1.0e6;
+    state.counters["megabytes"] = (double) s.dialogs.answer.getSize() / 1.0e6;
+    s.dialogs.answer = juce::File();
 }
 BENCHMARK (OpenHundredMegabytesThroughTheWindow)->Unit (benchmark::kMillisecond)->Iterations (3);
 
@@ -170,9 +177,9 @@ Articulation& showOneArticulation()
     auto& s = setup();
     CInstrument empty (44100);
     empty.articulations.resize (1);
-    empty.MoveContentTo (*s.main().instrumentModel);
-    s.main().fillDataFromInstrument (*s.main().instrumentModel);
-    return *s.main().currentArticulation;
+    empty.MoveContentTo (s.model());
+    s.main().articulationPanels().fillFrom (s.model());
+    return *s.main().articulationPanels().shown();
 }
 
 
@@ -217,8 +224,8 @@ void IdleWith1000Articulations (benchmark::State& state)
     auto& s = setup();
     CInstrument loaded (44100);
     loaded.LoadCompressedInstrument (s.file.getFullPathName().toRawUTF8());
-    loaded.MoveContentTo (*s.main().instrumentModel);
-    s.main().fillDataFromInstrument (*s.main().instrumentModel);
+    loaded.MoveContentTo (s.model());
+    s.main().articulationPanels().fillFrom (s.model());
     measureIdle (state);
 }
 BENCHMARK (IdleWith1000Articulations)->Unit (benchmark::kMillisecond)->Iterations (2);

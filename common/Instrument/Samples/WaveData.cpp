@@ -345,31 +345,32 @@ void CWaveData::UpdateBlock (uint32_t& bitPosition, uint32_t& blockCounter, uint
     alignShift = kWidthTables.alignShift[width];
 }
 
+CStreamView CWaveData::PrefixView (uint32_t frames, std::vector<unsigned char>& scratch) const
+{
+    const CStreamView own = ownedView();
+    const uint64_t values = (uint64_t) frames * (stereo ? 2u : 1u);
+    if (file == nullptr || values <= (uint64_t) kHeadFrames * (stereo ? 2u : 1u))
+        return own;
+    // Enough bytes for the blocks that hold those values at the widest 25 bits, with their
+    // headers and the byte the last one ends in.
+    const uint64_t blocks = values / kBlockSize + 1;
+    const size_t bytes = (size_t) std::min<uint64_t> (compressedBits / 8 + 1, (blocks * (kBlockSize * 25ull + 8)) / 8 + 1);
+    scratch.resize (bytes + kStreamPadding);
+    if (! file->readAt (fileOffset, scratch.data(), bytes))
+        return own;
+    std::fill (scratch.end() - (std::ptrdiff_t) kStreamPadding, scratch.end(), (unsigned char) 0);
+    return { scratch.data(), std::min<uint64_t> (compressedBits, (uint64_t) bytes * 8), scratch.size() };
+}
+
 bool CWaveData::FillBufferWithSampleData (long numSamples, float* out, uint32_t& bitPosition, uint32_t& blockCounter,
                                           uint8_t& sampleWidth, uint32_t& samplesDelivered, uint32_t& magnitudeMask,
                                           uint32_t& signMask, uint32_t& alignShift) const
-{
-    return fillCursor (true, numSamples, out, bitPosition, blockCounter, sampleWidth, samplesDelivered, magnitudeMask,
-                       signMask, alignShift);
-}
-
-bool CWaveData::FillBufferFromMemory (long numSamples, float* out, uint32_t& bitPosition, uint32_t& blockCounter,
-                                      uint8_t& sampleWidth, uint32_t& samplesDelivered, uint32_t& magnitudeMask,
-                                      uint32_t& signMask, uint32_t& alignShift) const
-{
-    return fillCursor (false, numSamples, out, bitPosition, blockCounter, sampleWidth, samplesDelivered, magnitudeMask,
-                       signMask, alignShift);
-}
-
-bool CWaveData::fillCursor (bool mayAsk, long numSamples, float* out, uint32_t& bitPosition, uint32_t& blockCounter,
-                            uint8_t& sampleWidth, uint32_t& samplesDelivered, uint32_t& magnitudeMask,
-                            uint32_t& signMask, uint32_t& alignShift) const
 {
     if (numSamples <= 0 || out == nullptr)
         return false;
 
     // The bytes to decode: the wave's own, or for a sample in a file the whole stream once the
-    // streamer has read it, else the head (asking for the rest, when the reader plays it).
+    // streamer has read it, else the head (asking for the rest).
     CStreamView view = ownedView();
     const bool inFile = file != nullptr;
     if (inFile)
@@ -377,10 +378,9 @@ bool CWaveData::fillCursor (bool mayAsk, long numSamples, float* out, uint32_t& 
         readers.fetch_add (1, std::memory_order_seq_cst);
         if (const unsigned char* whole = wholeStream.load (std::memory_order_seq_cst))
             view = { whole, compressedBits, (size_t) (compressedBits / 8) + 1 + kStreamPadding };
-        else if (mayAsk)
+        else
             requestStream();
-        if (mayAsk)
-            lastUse.store (CSampleStreamer::instance().ReplyClock(), std::memory_order_relaxed);
+        lastUse.store (CSampleStreamer::instance().ReplyClock(), std::memory_order_relaxed);
     }
 
     const uint64_t delivered = std::min (samplesDelivered, samplesCount);
@@ -397,8 +397,7 @@ bool CWaveData::fillCursor (bool mayAsk, long numSamples, float* out, uint32_t& 
     std::fill (out + done, out + numSamples, 0.0f);
     if (done < wanted)
     {
-        if (mayAsk)
-            CSampleStreamer::instance().noteUnderrun();
+        CSampleStreamer::instance().noteUnderrun();
         return false;
     }
     if (reachesEnd)

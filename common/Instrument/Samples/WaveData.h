@@ -40,9 +40,11 @@ public:
     static constexpr uint32_t kMaxSampleRate = SampleRateRange::kMaxSampleRate;
 
     /** Frames of a long sample of an opened file that are kept in memory from the start, so
-        that a note or an audition starts at once, and its level is measured (from the first
-        22050 frames), without a disk: 0.74 s at 44.1 kHz, while the rest is read. */
-    static constexpr uint32_t kHeadFrames = 32768;
+        that a note or an audition starts at once while the rest is read: 186 ms at 44.1 kHz,
+        time for a disk to answer. Every head is written once into fresh memory while the file
+        opens (13 µs a page on these machines), so heads are kept short: at 32768 frames a
+        1 GB file opened in 3.8 times the time of `cat` and a 64 MB one took 0.89 of its size. */
+    static constexpr uint32_t kHeadFrames = 8192;
 
     /** The longest stretch of an audio file that is read, in seconds. */
     static constexpr uint32_t kMaxSecondsLoaded = 20;
@@ -110,12 +112,11 @@ public:
     bool FillBufferWithSampleData (long numSamples, float* out, uint32_t& bitPosition, uint32_t& blockCounter,
                                    uint8_t& sampleWidth, uint32_t& samplesDelivered, uint32_t& magnitudeMask,
                                    uint32_t& signMask, uint32_t& alignShift) const;
-    /** The same cursor over what the wave holds in memory only, never asking for the rest of
-        a sample in a file: for measuring its first frames (all in the head) without reading
-        the disk. Past the head it waits, as FillBufferWithSampleData does for a missing rest. */
-    bool FillBufferFromMemory (long numSamples, float* out, uint32_t& bitPosition, uint32_t& blockCounter,
-                               uint8_t& sampleWidth, uint32_t& samplesDelivered, uint32_t& magnitudeMask,
-                               uint32_t& signMask, uint32_t& alignShift) const;
+    /** The stream's start as far as `frames` frames reach, for a reader that decodes only
+        those (a level measured on the message thread): the wave's own bytes when they reach,
+        else read from its file into `scratch` (checked; only the head when that fails). Not
+        for the audio thread. */
+    CStreamView PrefixView (uint32_t frames, std::vector<unsigned char>& scratch) const;
     bool IsCompressedWaveDataPlayedCompletely (unsigned long bitPosition) const;
 
     // Bit-level primitives on the stream (the writing ones are CWaveEncoder's)
@@ -180,9 +181,6 @@ private:
     /** The stream the wave owns: all of it, or the head of a sample in a file. */
     CStreamView ownedView() const;
     void requestStream() const;
-    bool fillCursor (bool mayAsk, long numSamples, float* out, uint32_t& bitPosition, uint32_t& blockCounter,
-                     uint8_t& sampleWidth, uint32_t& samplesDelivered, uint32_t& magnitudeMask, uint32_t& signMask,
-                     uint32_t& alignShift) const;
 
     // A long sample of an opened file: compressedData is its head, the rest is in `file`.
     std::shared_ptr<const CSampleFile> file;

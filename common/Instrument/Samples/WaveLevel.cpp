@@ -4,21 +4,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 float CWaveLevel::Measure (const CWaveData& wave)
 {
     if (wave.ReplySamplesCount() == 0 || wave.ReplyDataPtr() == nullptr)
         return 0.0f;
 
-    // The values playback would deliver: a cursor from the start of the stream, the values past
-    // the sample's end zero. The measured frames lie in what the wave holds in memory (the head
-    // of a long sample of an opened file), so measuring never reads the disk. Decoded a chunk at a time into the stack: opening an instrument
-    // measures every filled cell, and a fresh half-second buffer per cell cost more in first-touch
-    // page faults than the decoding itself.
+    // The values playback would deliver: from the start of the stream, the values past the
+    // sample's end zero. Decoded a chunk at a time into the stack, from a view of the stream's
+    // start that this thread reuses: opening an instrument measures every filled cell, and
+    // fresh memory per cell cost more in first-touch page faults than the decoding itself.
     const int channels = wave.IsStereo() ? 2 : 1;
-    uint32_t bitPosition = 0, blockCounter = 0, samplesDelivered = 0, magnitudeMask = 0, signMask = 0, alignShift = 0;
+    thread_local std::vector<unsigned char> scratch;
+    const CStreamView view = wave.PrefixView ((uint32_t) kMeasuredFrames, scratch);
+    uint32_t bitPosition = 0, blockCounter = CWaveData::kBlockSize, magnitudeMask = 0, signMask = 0, alignShift = 0;
     uint8_t sampleWidth = 0;
-    wave.InitCounters (bitPosition, blockCounter, sampleWidth, samplesDelivered, magnitudeMask, signMask, alignShift);
+    uint64_t valuesLeft = wave.ReplySamplesCount();
 
     // The sums and the peak in the order and precision juce::AudioBuffer's getRMSLevel and
     // getMagnitude use, so levels stay exactly what earlier versions measured.
@@ -29,8 +31,11 @@ float CWaveLevel::Measure (const CWaveData& wave)
     for (int done = 0; done < kMeasuredFrames; done += kChunkFrames)
     {
         const int frames = std::min (kChunkFrames, kMeasuredFrames - done);
-        wave.FillBufferFromMemory ((long) (frames * channels), values, bitPosition, blockCounter, sampleWidth,
-                                       samplesDelivered, magnitudeMask, signMask, alignShift);
+        const uint64_t wanted = std::min<uint64_t> ((uint64_t) (frames * channels), valuesLeft);
+        const uint64_t got = view.fillCursor (values, wanted, view.bits, bitPosition, blockCounter, sampleWidth,
+                                              magnitudeMask, signMask, alignShift);
+        valuesLeft -= got;
+        std::fill (values + got, values + frames * channels, 0.0f);
         const float* next = values;
         for (int i = 0; i < frames; ++i)
         {

@@ -24,7 +24,8 @@ bool InstrumentFileCommands::saveInstrument()
         return false;
 
     juce::String path = chosen.getFullPathName();
-    const bool nameExtended = !chosen.getFileName().endsWith (".kci");
+    // "Drums.KCI" is a Korvane instrument already, as the choosers' "*.kci" pattern agrees.
+    const bool nameExtended = !chosen.getFileName().endsWithIgnoreCase (".kci");
     if (nameExtended)
         path += ".kci";
 
@@ -122,6 +123,14 @@ void InstrumentFileCommands::newInstrument()
 {
     if (!confirmDiscardingChanges())
         return;
+    // Nothing of the old instrument stays: its samples go, and with them the last hold on the
+    // file they were opened from. Nothing may read them meanwhile.
+    sound.stopAudition();
+    auto& model = *sound.instrumentModel;
+    CInstrument empty (model.sampleRate);
+    empty.wavePool.sampleRate = model.wavePool.sampleRate;
+    empty.MoveContentTo (model);
+    model.samplesLeftOut.clear();
     panels.removeAllPanels();
     panels.addPanel();
     history.reset();

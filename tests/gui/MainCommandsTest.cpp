@@ -73,6 +73,19 @@ juce::File writeTone (const TempFolder& folder, const juce::String& name, double
     return file;
 }
 
+/** True when the window paints `cell`: it and every parent up to the window are visible, and
+    the window's picture shows the cell's edge where the cell is. */
+bool paintedInWindow (MainComponent& main, juce::Component& cell)
+{
+    for (auto* c = &cell; c != &main; c = c->getParentComponent())
+        if (c == nullptr || !c->isVisible())
+            return false;
+    const auto area = main.getLocalArea (&cell, cell.getLocalBounds());
+    const auto edge = main.createComponentSnapshot (area).getPixelAt (0, area.getHeight() / 2);
+    // Green, or dark blue where the cell is the selected slot.
+    return edge == juce::Colours::green || edge == juce::Colours::darkblue;
+}
+
 juce::MemoryBlock bytesOf (const juce::File& file)
 {
     juce::MemoryBlock block;
@@ -83,19 +96,21 @@ juce::MemoryBlock bytesOf (const juce::File& file)
 
 TEST (MainCommands, SaveNameGetsKciAppendedUnlessItEndsWithIt)
 {
-    TempFolder folder;
     struct Case
     {
         const char* chosen;
         const char* written;
-    } cases[] = { { "drums", "drums.kci" }, { "kit.kci", "kit.kci" }, { "perc.KCI", "perc.KCI.kci" } };
+    } cases[] = { { "drums", "drums.kci" }, { "kit.kci", "kit.kci" }, { "Drums.KCI", "Drums.KCI" },
+                  { "perc.Kci", "perc.Kci" }, { "kci", "kci.kci" } };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.chosen);
+        TempFolder folder;
         Editor editor;
         ASSERT_TRUE (editor.save (folder.file (c.chosen)));
         EXPECT_TRUE (folder.file (c.written).existsAsFile());
+        EXPECT_EQ (folder.get().findChildFiles (juce::File::findFiles, false).size(), 1) << "nothing else was written";
         CInstrument check (44100);
         EXPECT_TRUE (check.LoadCompressedInstrument (folder.file (c.written).getFullPathName().toRawUTF8()));
     }
@@ -104,11 +119,11 @@ TEST (MainCommands, SaveNameGetsKciAppendedUnlessItEndsWithIt)
 TEST (MainCommands, AnOverwrittenChosenNameIsRemovedOnlyAfterTheNewFileIsWritten)
 {
     TempFolder folder;
-    auto chosen = folder.file ("old.KCI");
+    auto chosen = folder.file ("old");
     chosen.replaceWithText ("the user agreed to overwrite this");
     Editor editor;
     ASSERT_TRUE (editor.save (chosen));
-    EXPECT_TRUE (folder.file ("old.KCI.kci").existsAsFile());
+    EXPECT_TRUE (folder.file ("old.kci").existsAsFile());
     EXPECT_FALSE (chosen.exists());
 }
 
@@ -222,6 +237,33 @@ TEST (MainCommands, SaveThenOpenKeepsTheWholeEditor)
     EXPECT_EQ (nameAt (1, 1), "Hat");
     EXPECT_EQ (editor.panel (1).rows[0]->cells[0]->waveIndex, hits.rows[0]->cells[2]->waveIndex);
     EXPECT_TRUE (hits.rows[0]->cells[0]->displayText.startsWith ("Kick (Ampl:"));
+}
+
+TEST (MainCommands, AnOpenedInstrumentShowsItsPanelWhenItsRowWasSelectedBefore)
+{
+    TempFolder folder;
+    // Two files of the same shape: one articulation, one sample each. The editor starts with
+    // one articulation too, so every open selects the row selected before.
+    const juce::File files[] = { folder.file ("one.kci"), folder.file ("two.kci") };
+    const juce::String names[] = { "Low", "High" };
+    for (int i = 0; i < 2; ++i)
+    {
+        Editor maker;
+        maker.panel (0).fillCell (0, 0, {}, maker.pooled (writeTone (folder, names[i] + ".wav", 300.0 * (i + 1))));
+        ASSERT_TRUE (maker.save (files[i]));
+    }
+
+    Editor editor;
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (names[i]);
+        editor.open (files[i]);
+        ASSERT_EQ (editor.stack().panels.size(), 1);
+        ASSERT_EQ (WindowDriver::shownPanel (*editor.main), &editor.panel (0));
+        auto& cell = *editor.panel (0).rows[0]->cells[0];
+        EXPECT_TRUE (cell.displayText.contains (names[i])) << cell.displayText;
+        EXPECT_TRUE (paintedInWindow (*editor.main, cell)) << "the articulation area stayed grey";
+    }
 }
 
 TEST (MainCommands, OpeningUsesTheWidestLayerForColumns)
@@ -380,18 +422,22 @@ TEST (MainCommands, MoveArticulationsUpAndDown)
     EXPECT_EQ (editor.stack().viewports[1]->getViewedComponent(), third);
 }
 
-TEST (MainCommands, NewInstrumentKeepsThePool)
+TEST (MainCommands, NewInstrumentEmptiesThePoolAndShowsItsPanel)
 {
     TempFolder folder;
     Editor editor;
     editor.pooled (writeTone (folder, "p.wav", 600.0));
-    WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
+    editor.panel (0).fillCell (0, 0, {}, 0);
+    GuiTest::pump (20);
     editor.dialogs.saveChoices.push_back (UserDialogs::SaveChoice::discard);
     WindowDriver::invoke (*editor.main, CommandIds::newInstrument);
     EXPECT_EQ (editor.stack().panels.size(), 1);
     EXPECT_EQ (editor.panel (0).articulationName, "Articulation 1");
     EXPECT_EQ (WindowDriver::shownPanel (*editor.main), &editor.panel (0));
-    EXPECT_EQ (editor.main->sound().instrumentModel->wavePool.wavesCount, 1u);
+    // The same row as before is selected, which the list does not announce: the panel shows all the same.
+    EXPECT_TRUE (paintedInWindow (*editor.main, *editor.panel (0).rows[0]->cells[0]));
+    EXPECT_EQ (editor.main->sound().instrumentModel->wavePool.wavesCount, 0u);
+    EXPECT_TRUE (editor.main->sound().instrumentModel->wavePool.items.empty());
 }
 
 TEST (MainCommands, SelectedDirectoryPersistsAcrossARestart)

@@ -5,6 +5,7 @@
 #include "EditHistory.h"
 #include "InstrumentTransfer.h"
 #include "PanelStack.h"
+#include "SampleNotices.h"
 #include "UserDialogs.h"
 
 InstrumentFileCommands::InstrumentFileCommands (AuditionChain& s, PanelStack& p, EditHistory& h, const BrowserFolder& f,
@@ -18,6 +19,13 @@ bool InstrumentFileCommands::saveInstrument()
     history.commitPending();
     if (!panels.writeTo (*sound.instrumentModel))
         return false;
+
+    // Said before anything is chosen: the samples another program took away from the opened
+    // file cannot be written, and the user should know it before the save, not only after.
+    if (const auto unreadable = sound.instrumentModel->UnreadableSamples(); !unreadable.empty())
+        dialogs.showMessage (
+            juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+            SampleNotices::beforeSave (SampleNotices::namesOf (sound.instrumentModel->wavePool, unreadable)));
 
     juce::File chosen;
     if (!dialogs.chooseFileToSave ("Save Korvane Instrument as ", folder.folder(), "*.kci", chosen))
@@ -64,6 +72,9 @@ bool InstrumentFileCommands::saveInstrument()
     if (nameExtended && chosen.existsAsFile())
         chosen.deleteFile();
     history.markSaved();
+    if (!model.samplesLeftOut.empty())
+        dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                             SampleNotices::afterSave (model.samplesLeftOut));
     return true;
 }
 

@@ -532,6 +532,92 @@ TEST (MainCommands, ASampleWhoseOpenFileWasCutShortIsNeitherAuditionedNorPlayed)
 }
 #endif
 
+#if ! JUCE_WINDOWS // Windows refuses to change a file another program holds open
+TEST (MainCommands, AnOpenFileChangedBehindTheWindowIsToldOnceAndItsLongSampleIsLeftOutOfTheNextSave)
+{
+    const struct
+    {
+        const char* change;
+        std::function<bool (const juce::File&)> apply;
+    } changes[] = {
+        { "cut short", [] (const juce::File& f) { return truncate (f.getFullPathName().toRawUTF8(), 3000) == 0; } },
+        { "rewritten in place",
+          [] (const juce::File& f)
+          {
+              // The same size, other bytes from the middle on, as an editor saving in place.
+              juce::FileOutputStream out (f);
+              return out.openedOk() && out.setPosition (f.getSize() / 2) && out.writeRepeatedByte (0x5a, 1000);
+          } },
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.change);
+        TempFolder folder;
+        const auto file = folder.file ("kit.kci");
+        {
+            Editor maker;
+            maker.setGrid (maker.panel (0), 1, 3);
+            // A second: longer than the head kept in memory, so its rest is read from the file.
+            const auto kick = folder.file ("Long Kick.wav");
+            TestAudioFiles::write (kick, "wav", 44100.0, 1, 16, 44100, TestAudioFiles::sine (110.0, 44100.0));
+            maker.panel (0).fillCell (0, 0, {}, maker.pooled (kick));
+            maker.panel (0).fillCell (0, 1, {}, maker.pooled (writeTone (folder, "Short Snare.wav", 900.0)));
+            maker.panel (0).fillCell (0, 2, {}, maker.pooled (writeTone (folder, "Old Hat.wav", 5000.0)));
+            ASSERT_TRUE (maker.save (file));
+        }
+
+        Editor editor;
+        editor.open (file);
+        ASSERT_EQ (editor.dialogs.count ("message"), 0);
+        auto& panel = editor.panel (0);
+        const int longIndex = panel.rows[0]->cells[0]->waveIndex;
+        ASSERT_GE (longIndex, 0);
+        // Edits made before and after the change are all kept.
+        panel.articulationName = "Edited";
+        ASSERT_TRUE (change.apply (file));
+        panel.fillCell (0, 2, {}, editor.pooled (writeTone (folder, "Dropped Tom.wav", 300.0)));
+
+        ASSERT_TRUE (GuiTest::pumpUntil ([&] { return editor.dialogs.count ("message") > 0; }))
+            << "the window's timer never noticed the change";
+        const auto told = editor.dialogs.calls.back().message;
+        EXPECT_TRUE (told.contains ("\"Long Kick\"")) << told;
+        EXPECT_FALSE (told.contains ("Short Snare")) << "a short sample is in memory whole";
+        EXPECT_TRUE (told.contains ("first moments") && told.contains ("next save leaves them out")) << told;
+        // Several more ticks: said once.
+        GuiTest::pump (1000);
+        EXPECT_EQ (editor.dialogs.count ("message"), 1);
+        EXPECT_EQ (editor.stack().panels.size(), 1);
+        EXPECT_EQ (panel.rows[0]->cells[0]->waveIndex, longIndex) << "the cell keeps its sample";
+
+        const auto saved = folder.file ("saved.kci");
+        editor.dialogs.files.push_back (saved);
+        WindowDriver::invoke (*editor.main, CommandIds::saveInstrument);
+        std::vector<juce::String> messages;
+        for (const auto& call : editor.dialogs.calls)
+            if (call.kind == "message")
+                messages.push_back (call.message);
+        ASSERT_EQ (messages.size(), 3u) << "one before the save, one after it";
+        const auto& before = messages[1];
+        const auto& after = messages[2];
+        EXPECT_TRUE (before.contains ("leaves out") && before.contains ("\"Long Kick\"")) << before;
+        EXPECT_TRUE (after.contains ("saved without") && after.contains ("\"Long Kick\"") && after.contains ("saved empty"))
+            << after;
+
+        CInstrument check (44100);
+        ASSERT_TRUE (check.LoadCompressedInstrument (saved.getFullPathName().toRawUTF8())) << check.lastError;
+        ASSERT_EQ (check.articulations.size(), 1u);
+        EXPECT_EQ (check.articulations[0].name, "Edited");
+        const auto& slots = check.articulations[0].layers.at (0).multyWaves;
+        ASSERT_EQ (slots.size(), 3u);
+        EXPECT_EQ (slots[0].waveIdx, kEmptyWaveIdx);
+        EXPECT_EQ (check.wavePool.GetDisplayName (slots[1].waveIdx), "Short Snare");
+        EXPECT_EQ (check.wavePool.GetDisplayName (slots[2].waveIdx), "Dropped Tom");
+        for (uint32_t i = 0; i < check.wavePool.wavesCount; ++i)
+            EXPECT_NE (check.wavePool.GetDisplayName (i), "Long Kick");
+    }
+}
+#endif
+
 namespace
 {
 /** Every command the window's command manager ran, in order. */

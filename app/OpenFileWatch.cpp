@@ -41,11 +41,6 @@ void OpenFileWatch::check()
     if (changed.empty())
         return;
 
-    // Told before the box shows: its modal loop runs the window's timer, and this, again.
-    told.erase (std::remove_if (told.begin(), told.end(), [] (const auto& weak) { return weak.expired(); }),
-                told.end());
-    told.insert (told.end(), changed.begin(), changed.end());
-
     // The cells hold the edits, so the samples they use now are the ones that matter, not the
     // ones the model had at the last open or save.
     std::vector<uint32_t> unreadable;
@@ -60,9 +55,16 @@ void OpenFileWatch::check()
                     !pool.ReplyWaveData (index)->IsReadable())
                     unreadable.push_back (index);
             }
+    // Samples whose whole stream is in memory still play and save whole; once the streamer
+    // lets one go, a later tick finds it.
     if (unreadable.empty())
         return;
     std::sort (unreadable.begin(), unreadable.end());
+
+    // Told before the box shows: its modal loop runs the window's timer, and this, again.
+    told.erase (std::remove_if (told.begin(), told.end(), [] (const auto& weak) { return weak.expired(); }),
+                told.end());
+    told.insert (told.end(), changed.begin(), changed.end());
     dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
                          SampleNotices::fileChanged (SampleNotices::namesOf (pool, unreadable)));
 }

@@ -4,7 +4,6 @@
 #include "TestAudioFiles.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace
@@ -31,8 +30,8 @@ TEST (DroppedFileCache, AFileEditedOnDiskAfterItsDropComesBackAsItIsNow)
         int frames;
     } edits[] = {
         // The same size: only the modification time tells the edit.
-        { "other sound, same size", 880.0, 4410 },
-        { "other length", 220.0, 8820 },
+        {"other sound, same size", 880.0, 4410},
+        {"other length", 220.0, 8820},
     };
     for (const auto& edit : edits)
     {

@@ -100,8 +100,11 @@ TEST (MainCommands, SaveNameGetsKciAppendedUnlessItEndsWithIt)
     {
         const char* chosen;
         const char* written;
-    } cases[] = { { "drums", "drums.kci" }, { "kit.kci", "kit.kci" }, { "Drums.KCI", "Drums.KCI" },
-                  { "perc.Kci", "perc.Kci" }, { "kci", "kci.kci" } };
+    } cases[] = {{"drums", "drums.kci"},
+                 {"kit.kci", "kit.kci"},
+                 {"Drums.KCI", "Drums.KCI"},
+                 {"perc.Kci", "perc.Kci"},
+                 {"kci", "kci.kci"}};
 
     for (const auto& c : cases)
     {
@@ -244,8 +247,8 @@ TEST (MainCommands, AnOpenedInstrumentShowsItsPanelWhenItsRowWasSelectedBefore)
     TempFolder folder;
     // Two files of the same shape: one articulation, one sample each. The editor starts with
     // one articulation too, so every open selects the row selected before.
-    const juce::File files[] = { folder.file ("one.kci"), folder.file ("two.kci") };
-    const juce::String names[] = { "Low", "High" };
+    const juce::File files[] = {folder.file ("one.kci"), folder.file ("two.kci")};
+    const juce::String names[] = {"Low", "High"};
     for (int i = 0; i < 2; ++i)
     {
         Editor maker;
@@ -532,7 +535,7 @@ TEST (MainCommands, ASampleWhoseOpenFileWasCutShortIsNeitherAuditionedNorPlayed)
 }
 #endif
 
-#if ! JUCE_WINDOWS // Windows refuses to change a file another program holds open
+#if !JUCE_WINDOWS // Windows refuses to change a file another program holds open
 TEST (MainCommands, AnOpenFileChangedBehindTheWindowIsToldOnceAndItsLongSampleIsLeftOutOfTheNextSave)
 {
     const struct
@@ -540,14 +543,14 @@ TEST (MainCommands, AnOpenFileChangedBehindTheWindowIsToldOnceAndItsLongSampleIs
         const char* change;
         std::function<bool (const juce::File&)> apply;
     } changes[] = {
-        { "cut short", [] (const juce::File& f) { return truncate (f.getFullPathName().toRawUTF8(), 3000) == 0; } },
-        { "rewritten in place",
-          [] (const juce::File& f)
-          {
-              // The same size, other bytes from the middle on, as an editor saving in place.
-              juce::FileOutputStream out (f);
-              return out.openedOk() && out.setPosition (f.getSize() / 2) && out.writeRepeatedByte (0x5a, 1000);
-          } },
+        {"cut short", [] (const juce::File& f) { return truncate (f.getFullPathName().toRawUTF8(), 3000) == 0; }},
+        {"rewritten in place",
+         [] (const juce::File& f)
+         {
+             // The same size, other bytes from the middle on, as an editor saving in place.
+             juce::FileOutputStream out (f);
+             return out.openedOk() && out.setPosition (f.getSize() / 2) && out.writeRepeatedByte (0x5a, 1000);
+         }},
     };
     for (const auto& change : changes)
     {
@@ -600,7 +603,8 @@ TEST (MainCommands, AnOpenFileChangedBehindTheWindowIsToldOnceAndItsLongSampleIs
         const auto& before = messages[1];
         const auto& after = messages[2];
         EXPECT_TRUE (before.contains ("leaves out") && before.contains ("\"Long Kick\"")) << before;
-        EXPECT_TRUE (after.contains ("saved without") && after.contains ("\"Long Kick\"") && after.contains ("saved empty"))
+        EXPECT_TRUE (after.contains ("saved without") && after.contains ("\"Long Kick\"") &&
+                     after.contains ("saved empty"))
             << after;
 
         CInstrument check (44100);

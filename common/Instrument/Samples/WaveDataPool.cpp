@@ -23,7 +23,7 @@ CWaveDataPool::FileStamp CWaveDataPool::StampOf (const std::string& path)
     const auto modified = std::filesystem::last_write_time (file, error);
     if (error)
         return {};
-    return { (int64_t) size, (int64_t) modified.time_since_epoch().count() };
+    return {(int64_t)size, (int64_t)modified.time_since_epoch().count()};
 }
 
 unsigned long CWaveDataPool::AddWaveData (CWaveData* wave)

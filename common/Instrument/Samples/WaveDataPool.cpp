@@ -55,9 +55,12 @@ bool CWaveDataPool::CheckWavePathAlreadyLoaded (const char* path, unsigned long&
 {
     const std::string wanted (path != nullptr ? path : "");
     const auto now = StampOf (wanted);
-    for (size_t i = 0; i < items.size() && i < stamps.size(); ++i)
+    // A file gone since it was read can only be had from the pool; one that is there must
+    // still be the file that was read.
+    const bool gone = now.size < 0;
+    for (size_t i = 0; i < items.size(); ++i)
     {
-        if (items[i] != nullptr && items[i]->path == wanted && stamps[i] == now)
+        if (items[i] != nullptr && items[i]->path == wanted && (gone || (i < stamps.size() && stamps[i] == now)))
         {
             index = (unsigned long)i;
             return true;

@@ -37,7 +37,8 @@ public:
     unsigned long AddWaveData (CWaveData* wave, const FileStamp& stamp);
     CWaveData* ReplyWaveData (unsigned long index) const;
     /** Finds the wave read from `path`, as long as the file there still has the size and time
-        it had when it was read; a file edited since is not found, so it is read afresh. */
+        it had when it was read (or is gone); a file edited since is not found, so it is read
+        afresh. */
     bool CheckWavePathAlreadyLoaded (const char* path, unsigned long& index) const;
     void ResetData();
     void SetDisplayName (unsigned long index, const char* name);

@@ -35,6 +35,20 @@ void AuditionChain::setTransportGain (float gain)
     transport.setGain (gain);
 }
 
+void AuditionChain::setStartGain (float gain)
+{
+    const juce::ScopedLock sl (audioDevices.getAudioCallbackLock());
+    transport.setGain (gain);
+    if (transport.isPlaying())
+        return;
+    // Each block ramps from the gain of the block before to the current one, and a stopped
+    // transport's silent block takes the current one for the next. A block of no frames, under
+    // the lock the device's blocks are pulled under, does that now, where the audio thread's
+    // next block would have done it only later.
+    juce::AudioBuffer<float> none (2, 0);
+    transport.getNextAudioBlock (juce::AudioSourceChannelInfo (&none, 0, 0));
+}
+
 void AuditionChain::stopAudition()
 {
     // Once setSource returns, the audio thread (which pulls the transport under the

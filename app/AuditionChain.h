@@ -35,6 +35,9 @@ public:
     /** The transport's gain is a plain float that the audio thread reads in every block;
         changed under the device manager's callback lock, no block sees it half-way. */
     void setTransportGain (float gain);
+    /** The same for a stopped transport about to start: the gain also becomes the one its
+        first block starts from, so the sound starts at its level instead of ramping to it. */
+    void setStartGain (float gain);
 
     /** Decodes the audition source ahead of the audio thread. */
     juce::TimeSliceThread readAheadThread { "Audition read-ahead" };

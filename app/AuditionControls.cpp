@@ -45,11 +45,7 @@ void AuditionControls::startOrStop()
 
     if (isPlaying())
     {
-        if (current != nullptr)
-            chain.setTransportGain (current->velocityFactor * gain);
-        // Lets the audio thread take the new gain before the first frame, so the sound
-        // starts at its level instead of ramping up from the old one.
-        juce::Thread::sleep (40);
+        chain.setStartGain (current != nullptr ? current->velocityFactor * gain : transport.getGain());
         transport.setPosition (0.0);
         // Without an open device nothing would ever pull the transport: it would stay
         // "playing" for good, and every stop would wait a second for the audio thread.

@@ -68,7 +68,9 @@ void EditHistory::reset()
 void EditHistory::markSaved()
 {
     commitPending();
-    saved = committed.panels;
+    // What was written is the panels as they are now, also a change that announced nothing
+    // (the save itself computes the layers' volumes into the panels).
+    saved = capture ? capture().panels : committed.panels;
 }
 
 void EditHistory::editHappened()

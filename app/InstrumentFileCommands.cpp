@@ -5,6 +5,7 @@
 #include "EditHistory.h"
 #include "InstrumentTransfer.h"
 #include "PanelStack.h"
+#include "SampleNotices.h"
 #include "UserDialogs.h"
 
 InstrumentFileCommands::InstrumentFileCommands (AuditionChain& s, PanelStack& p, EditHistory& h, const BrowserFolder& f,
@@ -19,12 +20,20 @@ bool InstrumentFileCommands::saveInstrument()
     if (!panels.writeTo (*sound.instrumentModel))
         return false;
 
+    // Said before anything is chosen: the samples another program took away from the opened
+    // file cannot be written, and the user should know it before the save, not only after.
+    if (const auto unreadable = sound.instrumentModel->UnreadableSamples(); !unreadable.empty())
+        dialogs.showMessage (
+            juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+            SampleNotices::beforeSave (SampleNotices::namesOf (sound.instrumentModel->wavePool, unreadable)));
+
     juce::File chosen;
     if (!dialogs.chooseFileToSave ("Save Korvane Instrument as ", folder.folder(), "*.kci", chosen))
         return false;
 
     juce::String path = chosen.getFullPathName();
-    const bool nameExtended = !chosen.getFileName().endsWith (".kci");
+    // "Drums.KCI" is a Korvane instrument already, as the choosers' "*.kci" pattern agrees.
+    const bool nameExtended = !chosen.getFileName().endsWithIgnoreCase (".kci");
     if (nameExtended)
         path += ".kci";
 
@@ -63,6 +72,9 @@ bool InstrumentFileCommands::saveInstrument()
     if (nameExtended && chosen.existsAsFile())
         chosen.deleteFile();
     history.markSaved();
+    if (!model.samplesLeftOut.empty())
+        dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                             SampleNotices::afterSave (model.samplesLeftOut));
     return true;
 }
 
@@ -122,6 +134,14 @@ void InstrumentFileCommands::newInstrument()
 {
     if (!confirmDiscardingChanges())
         return;
+    // Nothing of the old instrument stays: its samples go, and with them the last hold on the
+    // file they were opened from. Nothing may read them meanwhile.
+    sound.stopAudition();
+    auto& model = *sound.instrumentModel;
+    CInstrument empty (model.sampleRate);
+    empty.wavePool.sampleRate = model.wavePool.sampleRate;
+    empty.MoveContentTo (model);
+    model.samplesLeftOut.clear();
     panels.removeAllPanels();
     panels.addPanel();
     history.reset();

@@ -240,6 +240,7 @@ void MainComponent::timerCallback()
     desktopWindows = windows;
 
     auditionControls.releasePlayButtonAtEnd();
+    openFileWatch.check();
 }
 
 void MainComponent::sliderValueChanged (juce::Slider* slider)

@@ -11,6 +11,7 @@
 #include "EditHistory.h"
 #include "FileBrowser.h"
 #include "InstrumentFileCommands.h"
+#include "OpenFileWatch.h"
 #include "PanelStack.h"
 #include "UserDialogs.h"
 #include "WindowControls.h"
@@ -99,6 +100,7 @@ private:
     InstrumentFileCommands fileCommands{chain, panels, history, browserFolder, dialogs};
     ArticulationCommands articulationCommands{panels, history, dialogs};
     AuditionControls auditionControls{chain, panels, *controls.playButton, *controls.volumeSlider, *controls.gainLabel};
+    OpenFileWatch openFileWatch{chain, panels, dialogs};
     /** Windows on the desktop at the last tick; see timerCallback. */
     int desktopWindows = 0;
 };

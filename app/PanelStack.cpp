@@ -28,6 +28,9 @@ void PanelStack::addPanel()
     current = panels.panels.getLast();
     articulations.updateContent();
     articulations.selectRow (articulations.getNumRows() - 1, false, true);
+    // The list announces only a row that differs from the one selected before; the new panel
+    // must show even when the row is the same.
+    showSelected();
 }
 
 void PanelStack::appendPanel()
@@ -64,6 +67,9 @@ void PanelStack::fillFrom (const CInstrument& instrument)
     current = panels.panels.getLast();
     articulations.updateContent();
     articulations.selectRow (articulations.getNumRows() - 1, false, true);
+    // As in addPanel: an instrument with as many articulations as the one before selects the
+    // same row, which the list does not announce.
+    showSelected();
     articulations.repaint();
     relayout();
 }

@@ -73,6 +73,19 @@ juce::File writeTone (const TempFolder& folder, const juce::String& name, double
     return file;
 }
 
+/** True when the window paints `cell`: it and every parent up to the window are visible, and
+    the window's picture shows the cell's edge where the cell is. */
+bool paintedInWindow (MainComponent& main, juce::Component& cell)
+{
+    for (auto* c = &cell; c != &main; c = c->getParentComponent())
+        if (c == nullptr || !c->isVisible())
+            return false;
+    const auto area = main.getLocalArea (&cell, cell.getLocalBounds());
+    const auto edge = main.createComponentSnapshot (area).getPixelAt (0, area.getHeight() / 2);
+    // Green, or dark blue where the cell is the selected slot.
+    return edge == juce::Colours::green || edge == juce::Colours::darkblue;
+}
+
 juce::MemoryBlock bytesOf (const juce::File& file)
 {
     juce::MemoryBlock block;
@@ -83,19 +96,24 @@ juce::MemoryBlock bytesOf (const juce::File& file)
 
 TEST (MainCommands, SaveNameGetsKciAppendedUnlessItEndsWithIt)
 {
-    TempFolder folder;
     struct Case
     {
         const char* chosen;
         const char* written;
-    } cases[] = { { "drums", "drums.kci" }, { "kit.kci", "kit.kci" }, { "perc.KCI", "perc.KCI.kci" } };
+    } cases[] = {{"drums", "drums.kci"},
+                 {"kit.kci", "kit.kci"},
+                 {"Drums.KCI", "Drums.KCI"},
+                 {"perc.Kci", "perc.Kci"},
+                 {"kci", "kci.kci"}};
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.chosen);
+        TempFolder folder;
         Editor editor;
         ASSERT_TRUE (editor.save (folder.file (c.chosen)));
         EXPECT_TRUE (folder.file (c.written).existsAsFile());
+        EXPECT_EQ (folder.get().findChildFiles (juce::File::findFiles, false).size(), 1) << "nothing else was written";
         CInstrument check (44100);
         EXPECT_TRUE (check.LoadCompressedInstrument (folder.file (c.written).getFullPathName().toRawUTF8()));
     }
@@ -104,11 +122,11 @@ TEST (MainCommands, SaveNameGetsKciAppendedUnlessItEndsWithIt)
 TEST (MainCommands, AnOverwrittenChosenNameIsRemovedOnlyAfterTheNewFileIsWritten)
 {
     TempFolder folder;
-    auto chosen = folder.file ("old.KCI");
+    auto chosen = folder.file ("old");
     chosen.replaceWithText ("the user agreed to overwrite this");
     Editor editor;
     ASSERT_TRUE (editor.save (chosen));
-    EXPECT_TRUE (folder.file ("old.KCI.kci").existsAsFile());
+    EXPECT_TRUE (folder.file ("old.kci").existsAsFile());
     EXPECT_FALSE (chosen.exists());
 }
 
@@ -222,6 +240,33 @@ TEST (MainCommands, SaveThenOpenKeepsTheWholeEditor)
     EXPECT_EQ (nameAt (1, 1), "Hat");
     EXPECT_EQ (editor.panel (1).rows[0]->cells[0]->waveIndex, hits.rows[0]->cells[2]->waveIndex);
     EXPECT_TRUE (hits.rows[0]->cells[0]->displayText.startsWith ("Kick (Ampl:"));
+}
+
+TEST (MainCommands, AnOpenedInstrumentShowsItsPanelWhenItsRowWasSelectedBefore)
+{
+    TempFolder folder;
+    // Two files of the same shape: one articulation, one sample each. The editor starts with
+    // one articulation too, so every open selects the row selected before.
+    const juce::File files[] = {folder.file ("one.kci"), folder.file ("two.kci")};
+    const juce::String names[] = {"Low", "High"};
+    for (int i = 0; i < 2; ++i)
+    {
+        Editor maker;
+        maker.panel (0).fillCell (0, 0, {}, maker.pooled (writeTone (folder, names[i] + ".wav", 300.0 * (i + 1))));
+        ASSERT_TRUE (maker.save (files[i]));
+    }
+
+    Editor editor;
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (names[i]);
+        editor.open (files[i]);
+        ASSERT_EQ (editor.stack().panels.size(), 1);
+        ASSERT_EQ (WindowDriver::shownPanel (*editor.main), &editor.panel (0));
+        auto& cell = *editor.panel (0).rows[0]->cells[0];
+        EXPECT_TRUE (cell.displayText.contains (names[i])) << cell.displayText;
+        EXPECT_TRUE (paintedInWindow (*editor.main, cell)) << "the articulation area stayed grey";
+    }
 }
 
 TEST (MainCommands, OpeningUsesTheWidestLayerForColumns)
@@ -380,18 +425,22 @@ TEST (MainCommands, MoveArticulationsUpAndDown)
     EXPECT_EQ (editor.stack().viewports[1]->getViewedComponent(), third);
 }
 
-TEST (MainCommands, NewInstrumentKeepsThePool)
+TEST (MainCommands, NewInstrumentEmptiesThePoolAndShowsItsPanel)
 {
     TempFolder folder;
     Editor editor;
     editor.pooled (writeTone (folder, "p.wav", 600.0));
-    WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
+    editor.panel (0).fillCell (0, 0, {}, 0);
+    GuiTest::pump (20);
     editor.dialogs.saveChoices.push_back (UserDialogs::SaveChoice::discard);
     WindowDriver::invoke (*editor.main, CommandIds::newInstrument);
     EXPECT_EQ (editor.stack().panels.size(), 1);
     EXPECT_EQ (editor.panel (0).articulationName, "Articulation 1");
     EXPECT_EQ (WindowDriver::shownPanel (*editor.main), &editor.panel (0));
-    EXPECT_EQ (editor.main->sound().instrumentModel->wavePool.wavesCount, 1u);
+    // The same row as before is selected, which the list does not announce: the panel shows all the same.
+    EXPECT_TRUE (paintedInWindow (*editor.main, *editor.panel (0).rows[0]->cells[0]));
+    EXPECT_EQ (editor.main->sound().instrumentModel->wavePool.wavesCount, 0u);
+    EXPECT_TRUE (editor.main->sound().instrumentModel->wavePool.items.empty());
 }
 
 TEST (MainCommands, SelectedDirectoryPersistsAcrossARestart)
@@ -483,6 +532,93 @@ TEST (MainCommands, ASampleWhoseOpenFileWasCutShortIsNeitherAuditionedNorPlayed)
     EXPECT_TRUE (editor.dialogs.calls.back().message.contains ("changed by another program"))
         << editor.dialogs.calls.back().message;
     EXPECT_EQ (playable(), 0u) << "the player would play the head and then silence";
+}
+#endif
+
+#if !JUCE_WINDOWS // Windows refuses to change a file another program holds open
+TEST (MainCommands, AnOpenFileChangedBehindTheWindowIsToldOnceAndItsLongSampleIsLeftOutOfTheNextSave)
+{
+    const struct
+    {
+        const char* change;
+        std::function<bool (const juce::File&)> apply;
+    } changes[] = {
+        {"cut short", [] (const juce::File& f) { return truncate (f.getFullPathName().toRawUTF8(), 3000) == 0; }},
+        {"rewritten in place",
+         [] (const juce::File& f)
+         {
+             // The same size, other bytes from the middle on, as an editor saving in place.
+             juce::FileOutputStream out (f);
+             return out.openedOk() && out.setPosition (f.getSize() / 2) && out.writeRepeatedByte (0x5a, 1000);
+         }},
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.change);
+        TempFolder folder;
+        const auto file = folder.file ("kit.kci");
+        {
+            Editor maker;
+            maker.setGrid (maker.panel (0), 1, 3);
+            // A second: longer than the head kept in memory, so its rest is read from the file.
+            const auto kick = folder.file ("Long Kick.wav");
+            TestAudioFiles::write (kick, "wav", 44100.0, 1, 16, 44100, TestAudioFiles::sine (110.0, 44100.0));
+            maker.panel (0).fillCell (0, 0, {}, maker.pooled (kick));
+            maker.panel (0).fillCell (0, 1, {}, maker.pooled (writeTone (folder, "Short Snare.wav", 900.0)));
+            maker.panel (0).fillCell (0, 2, {}, maker.pooled (writeTone (folder, "Old Hat.wav", 5000.0)));
+            ASSERT_TRUE (maker.save (file));
+        }
+
+        Editor editor;
+        editor.open (file);
+        ASSERT_EQ (editor.dialogs.count ("message"), 0);
+        auto& panel = editor.panel (0);
+        const int longIndex = panel.rows[0]->cells[0]->waveIndex;
+        ASSERT_GE (longIndex, 0);
+        // Edits made before and after the change are all kept.
+        panel.articulationName = "Edited";
+        ASSERT_TRUE (change.apply (file));
+        panel.fillCell (0, 2, {}, editor.pooled (writeTone (folder, "Dropped Tom.wav", 300.0)));
+
+        ASSERT_TRUE (GuiTest::pumpUntil ([&] { return editor.dialogs.count ("message") > 0; }))
+            << "the window's timer never noticed the change";
+        const auto told = editor.dialogs.calls.back().message;
+        EXPECT_TRUE (told.contains ("\"Long Kick\"")) << told;
+        EXPECT_FALSE (told.contains ("Short Snare")) << "a short sample is in memory whole";
+        EXPECT_TRUE (told.contains ("first moments") && told.contains ("next save leaves them out")) << told;
+        // Several more ticks: said once.
+        GuiTest::pump (1000);
+        EXPECT_EQ (editor.dialogs.count ("message"), 1);
+        EXPECT_EQ (editor.stack().panels.size(), 1);
+        EXPECT_EQ (panel.rows[0]->cells[0]->waveIndex, longIndex) << "the cell keeps its sample";
+
+        const auto saved = folder.file ("saved.kci");
+        editor.dialogs.files.push_back (saved);
+        WindowDriver::invoke (*editor.main, CommandIds::saveInstrument);
+        std::vector<juce::String> messages;
+        for (const auto& call : editor.dialogs.calls)
+            if (call.kind == "message")
+                messages.push_back (call.message);
+        ASSERT_EQ (messages.size(), 3u) << "one before the save, one after it";
+        const auto& before = messages[1];
+        const auto& after = messages[2];
+        EXPECT_TRUE (before.contains ("leaves out") && before.contains ("\"Long Kick\"")) << before;
+        EXPECT_TRUE (after.contains ("saved without") && after.contains ("\"Long Kick\"") &&
+                     after.contains ("saved empty"))
+            << after;
+
+        CInstrument check (44100);
+        ASSERT_TRUE (check.LoadCompressedInstrument (saved.getFullPathName().toRawUTF8())) << check.lastError;
+        ASSERT_EQ (check.articulations.size(), 1u);
+        EXPECT_EQ (check.articulations[0].name, "Edited");
+        const auto& slots = check.articulations[0].layers.at (0).multyWaves;
+        ASSERT_EQ (slots.size(), 3u);
+        EXPECT_EQ (slots[0].waveIdx, kEmptyWaveIdx);
+        EXPECT_EQ (check.wavePool.GetDisplayName (slots[1].waveIdx), "Short Snare");
+        EXPECT_EQ (check.wavePool.GetDisplayName (slots[2].waveIdx), "Dropped Tom");
+        for (uint32_t i = 0; i < check.wavePool.wavesCount; ++i)
+            EXPECT_NE (check.wavePool.GetDisplayName (i), "Long Kick");
+    }
 }
 #endif
 

@@ -81,6 +81,9 @@ bool CInstrument::loadWaveToPool (const char* path, unsigned long& index)
     if (wavePool.CheckWavePathAlreadyLoaded (path, index))
         return true;
 
+    // Taken before the read: a file that changes while it is read gets another stamp, and the
+    // next drop reads it again instead of finding this wave.
+    const auto stamp = CWaveDataPool::StampOf (path);
     auto wave = std::make_unique<CWaveData>();
     std::string reason;
     if (! wave->wav_load (path, &reason))
@@ -102,7 +105,7 @@ bool CInstrument::loadWaveToPool (const char* path, unsigned long& index)
         lastError = reason;
         return false;
     }
-    index = wavePool.AddWaveData (wave.release());
+    index = wavePool.AddWaveData (wave.release(), stamp);
     return true;
 }
 

@@ -44,8 +44,8 @@ public:
     bool CommitSampleRate (CPoolConversion& conversion);
 
     /** Puts the sample file at `path` into the pool at the pool's rate, or finds it there
-        when it was read from the same path before; false (pool and `index` unchanged) when
-        the file cannot be read or holds no frames. */
+        when it was read from the same path before and the file is unchanged since; false
+        (pool and `index` unchanged) when the file cannot be read or holds no frames. */
     bool loadWaveToPool (const char* path, unsigned long& index);
     /** Reads a ".kci" file; on failure the model is empty and false is returned. A damaged or
         hostile file is rejected, never trusted: nothing in it is allocated or indexed before

@@ -8,6 +8,7 @@
 
 #if defined(__unix__) || defined(__APPLE__)
   #include <fcntl.h>
+  #include <sys/file.h>
   #include <sys/stat.h>
   #include <unistd.h>
   #define KORV_POSIX_FILES 1
@@ -116,7 +117,73 @@ bool isMarkedReadOnly (const juce::File& file)
    #endif
 }
 
-/** Removes the temporaries that earlier saves to `target` left behind (a killed save). */
+/** Why `file` cannot be replaced by a save although it exists: a folder, a device, a pipe or
+    a socket, whose place a plain file would take; empty for a regular file or none. */
+std::string notARegularFile (const juce::File& file)
+{
+   #if KORV_POSIX_FILES
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || S_ISREG (info.st_mode))
+        return {};
+    // Asked before juce::File::isDirectory, which takes a socket for a folder (their mode bits
+    // overlap).
+    if (S_ISDIR (info.st_mode))
+        return "it is a folder";
+    if (S_ISCHR (info.st_mode) || S_ISBLK (info.st_mode))
+        return "it is a device, not a file";
+    if (S_ISFIFO (info.st_mode))
+        return "it is a named pipe, not a file";
+    if (S_ISSOCK (info.st_mode))
+        return "it is a socket, not a file";
+    return "it is not a regular file";
+   #else
+    // Windows keeps devices and pipes out of the folders' namespace: what exists there and is
+    // no folder is a file.
+    juce::ignoreUnused (file);
+    return {};
+   #endif
+}
+
+/** The mark of a save in progress: an exclusive lock on its temporary, held from its creation
+    to the rename. The system lets it go when the process ends, however it ends, so a killed
+    save's temporary is free at once; flock() locks belong to one open file, so another writer
+    in the same process is kept out too. Returns the descriptor that holds the lock, or -1 when
+    the file is gone, is no regular file, or someone else holds its lock. Windows needs none:
+    there a file that a save writes cannot be deleted at all. */
+int lockTemporary (const juce::File& file)
+{
+   #if KORV_POSIX_FILES
+    const auto path = file.getFullPathName();
+    // Non-blocking and not through a link: a pipe named like a temporary must not hang us.
+    int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        fd = ::open (path.toRawUTF8(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || ::flock (fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        ::close (fd);
+        return -1;
+    }
+    return fd;
+   #else
+    juce::ignoreUnused (file);
+    return -1;
+   #endif
+}
+
+void unlockTemporary (int& lock)
+{
+   #if KORV_POSIX_FILES
+    if (lock >= 0)
+        ::close (lock);
+   #endif
+    lock = -1;
+}
+
+/** Removes the temporaries that earlier saves to `target` left behind (a killed save), never
+    the one of a save that is writing right now, in this process or another. */
 void removeLeftoverTemporaries (const juce::File& target)
 {
     const auto name = target.getFileName().toStdString();
@@ -124,9 +191,19 @@ void removeLeftoverTemporaries (const juce::File& target)
                                                             juce::File::findFiles))
     {
         const auto file = entry.getFile();
-        if (! file.isSymbolicLink()
-            && CReplacingFileWriter::isTemporaryNameFor (file.getFileName().toStdString(), name))
-            file.deleteFile();
+        if (file.isSymbolicLink()
+            || ! CReplacingFileWriter::isTemporaryNameFor (file.getFileName().toStdString(), name))
+            continue;
+       #if KORV_POSIX_FILES
+        // Deleted while we hold its lock, so that no save can take it up in between.
+        int lock = lockTemporary (file);
+        if (lock < 0)
+            continue;
+        file.deleteFile();
+        unlockTemporary (lock);
+       #else
+        file.deleteFile();
+       #endif
     }
 }
 
@@ -154,13 +231,17 @@ constexpr size_t kMaxSliceBytes = 256u * 1024u * 1024u;
 CReplacingFileWriter::CReplacingFileWriter() = default;
 
 // Also ends a write that was never closed: the temporary file goes, the target stays.
-CReplacingFileWriter::~CReplacingFileWriter() = default;
+CReplacingFileWriter::~CReplacingFileWriter()
+{
+    reset();
+}
 
 void CReplacingFileWriter::reset()
 {
     // A write still open is abandoned, never committed half-done.
     writeFile.reset();
     writeTarget.reset();
+    unlockTemporary (heldLock);
     writeFailed = false;
     bytesWritten = 0;
     failure.clear();
@@ -176,6 +257,8 @@ bool CReplacingFileWriter::open (const juce::File& requested)
     const auto folder = target.getParentDirectory();
     if (looped)
         failure = "its symbolic links form a loop";
+    else if (const auto special = notARegularFile (target); ! special.empty())
+        failure = special;
     else if (target.isDirectory())
         failure = "it is a folder";
     else if (! folder.exists())
@@ -191,18 +274,38 @@ bool CReplacingFileWriter::open (const juce::File& requested)
 
     removeLeftoverTemporaries (target);
 
-    const auto temporary = temporaryFor (target);
-    writeTarget = std::make_unique<juce::TemporaryFile> (target, temporary);
-    writeFile = std::make_unique<juce::FileOutputStream> (temporary, kWriteBufferBytes);
-    if (writeFile->failedToOpen() || ! writeFile->setPosition (0) || writeFile->truncate().failed())
+    // Another save's cleanup may take a new temporary in the moment before it is locked; a
+    // fresh name is tried then.
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt)
     {
-        const auto message = writeFile->getStatus().getErrorMessage();
-        failure = "the folder " + quoted (folder) + " is not writable"
-                  + (message.isEmpty() ? std::string() : " (" + clause (message) + ")");
-        writeFile.reset();
-        writeTarget.reset();
+        const auto temporary = temporaryFor (target);
+        writeTarget = std::make_unique<juce::TemporaryFile> (target, temporary);
+        writeFile = std::make_unique<juce::FileOutputStream> (temporary, kWriteBufferBytes);
+        if (writeFile->failedToOpen() || ! writeFile->setPosition (0) || writeFile->truncate().failed())
+        {
+            const auto message = writeFile->getStatus().getErrorMessage();
+            failure = "the folder " + quoted (folder) + " is not writable"
+                      + (message.isEmpty() ? std::string() : " (" + clause (message) + ")");
+            writeFile.reset();
+            writeTarget.reset();
+            return false;
+        }
+       #if KORV_POSIX_FILES
+        heldLock = lockTemporary (temporary);
+        if (heldLock < 0)
+        {
+            abandon();
+            continue;
+        }
+       #endif
+        break;
+    }
+    if (writeFile == nullptr)
+    {
+        failure = "the folder " + quoted (folder) + " is not writable (no temporary file could be kept)";
         return false;
     }
+    const auto temporary = writeTarget->getFile();
     // Before any byte is written, so a private file's contents are never readable by others.
     if (target.existsAsFile())
         copyModeAndOwner (target, temporary);
@@ -215,6 +318,7 @@ void CReplacingFileWriter::abandon()
     if (writeTarget != nullptr)
         writeTarget->deleteTemporaryFile();
     writeTarget.reset();
+    unlockTemporary (heldLock);
 }
 
 bool CReplacingFileWriter::close()
@@ -249,6 +353,8 @@ bool CReplacingFileWriter::close()
         else
             writeTarget->deleteTemporaryFile();
         writeTarget.reset();
+        // Held until the temporary has its final name or is gone.
+        unlockTemporary (heldLock);
     }
     writeFailed = false;
     bytesWritten = 0;

@@ -29,10 +29,12 @@ public:
 
     /** Drops a write still open without replacing anything, and forgets the last failure. */
     void reset();
-    /** False for a folder, a read-only file, or a place where no file can be created;
-        failureReason() then says which. A symbolic link, or a chain of them, is followed to the
-        file it finally names, which is the one replaced. Leftover temporaries of earlier saves
-        to the same file (a save that was killed) are removed. */
+    /** False for a folder, a device, a pipe or a socket, a read-only file, or a place where no
+        file can be created; failureReason() then says which, and the target stays as it was. A
+        symbolic link, or a chain of them, is followed to the file it finally names, which is the
+        one replaced. Leftover temporaries of earlier saves to the same file (a save that was
+        killed) are removed; the temporary of a save still writing, which holds a lock on it
+        until it ends, stays. */
     bool open (const juce::File& requested);
     /** Ends the write: true when nothing was open or the target was replaced by the complete
         new file; false (the target untouched) otherwise, with failureReason(). */
@@ -55,10 +57,14 @@ public:
 
 private:
     static constexpr size_t kWriteBufferBytes = 64 * 1024;
+    /** Fresh temporaries tried when another save's cleanup takes one before it is locked. */
+    static constexpr int kLockAttempts = 3;
 
     std::unique_ptr<juce::TemporaryFile> writeTarget;
     std::unique_ptr<juce::FileOutputStream> writeFile;
     uint64_t bytesWritten = 0;
+    /** The descriptor that holds the temporary's lock (POSIX); -1 when none is held. */
+    int heldLock = -1;
     bool writeFailed = false;
     std::string failure;
 };

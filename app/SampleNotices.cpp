@@ -1,0 +1,53 @@
+#include "SampleNotices.h"
+
+#include "WaveDataPool.h"
+
+std::vector<std::string> SampleNotices::namesOf (const CWaveDataPool& pool, const std::vector<uint32_t>& indices)
+{
+    std::vector<std::string> names;
+    for (const auto index : indices)
+    {
+        auto name = pool.GetDisplayName (index);
+        // A sample always has a name in the editor's cells; the pool's index stands in without one.
+        names.push_back (name.empty() ? "sample " + std::to_string (index + 1) : name);
+    }
+    return names;
+}
+
+juce::String SampleNotices::listOf (const std::vector<std::string>& names)
+{
+    juce::String list;
+    const size_t shown = std::min (names.size(), kNamesShown);
+    for (size_t i = 0; i < shown; ++i)
+    {
+        if (i > 0)
+            list << (i + 1 == shown && shown == names.size() ? " and " : ", ");
+        list << "\"" << juce::String::fromUTF8 (names[i].c_str()) << "\"";
+    }
+    if (names.size() > shown)
+        list << " and " << juce::String ((int)(names.size() - shown)) << " more";
+    return list;
+}
+
+juce::String SampleNotices::fileChanged (const std::vector<std::string>& names)
+{
+    return "Another program changed the instrument file since it was opened. These samples can no longer be "
+           "read from it: " +
+           listOf (names) +
+           ".\n\nThey play only their first moments, and the next save leaves them out, with their cells "
+           "saved empty. Every edit is kept.";
+}
+
+juce::String SampleNotices::beforeSave (const std::vector<std::string>& names)
+{
+    return "This save leaves out samples that can no longer be read from the instrument file, which another "
+           "program changed since it was opened: " +
+           listOf (names) + ".\n\nTheir cells are saved empty; everything else is saved as it is.";
+}
+
+juce::String SampleNotices::afterSave (const std::vector<std::string>& names)
+{
+    return "The instrument was saved without these samples, which could no longer be read from the file they "
+           "were opened from: " +
+           listOf (names) + ".\n\nTheir cells were saved empty.";
+}

@@ -132,6 +132,19 @@ CInstrument* openedBig (std::string& why)
     return opened.get();
 }
 
+/** The 1 GB file's path, made if missing; false, with the benchmark skipped, when it cannot be. */
+[[maybe_unused]] bool bigFileOrSkip (benchmark::State& state, std::string& path)
+{
+    std::string why;
+    if (! haveBigFile (why))
+    {
+        state.SkipWithError (why.c_str());
+        return false;
+    }
+    path = bigFile().getFullPathName().toStdString();
+    return true;
+}
+
 uint64_t poolSamples (const CWaveDataPool& pool)
 {
     uint64_t samples = 0;
@@ -143,13 +156,9 @@ uint64_t poolSamples (const CWaveDataPool& pool)
 void BigOpenAgainstCat (benchmark::State& state)
 {
 #if KORV_BENCH_FORK
-    std::string why;
-    if (! haveBigFile (why))
-    {
-        state.SkipWithError (why.c_str());
+    std::string path;
+    if (! bigFileOrSkip (state, path))
         return;
-    }
-    const std::string path = bigFile().getFullPathName().toStdString();
     const auto cat = [&] {
         const int out = open ("/dev/null", O_WRONLY);
         dup2 (out, 1);
@@ -190,13 +199,9 @@ void BigOpenAgainstCat (benchmark::State& state)
 void BigPlayMemory (benchmark::State& state)
 {
 #if KORV_BENCH_FORK
-    std::string why;
-    if (! haveBigFile (why))
-    {
-        state.SkipWithError (why.c_str());
+    std::string path;
+    if (! bigFileOrSkip (state, path))
         return;
-    }
-    const std::string path = bigFile().getFullPathName().toStdString();
     constexpr size_t kBudget = (size_t) 128 * 1024 * 1024;
     long worstPeak = 0;
     for (auto _ : state)

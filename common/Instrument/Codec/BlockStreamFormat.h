@@ -22,4 +22,15 @@ struct BlockStreamFormat
         still holds over 85 million values at the widest 25 bits: more than three and a half
         minutes of stereo at 192 kHz. */
     static constexpr uint32_t kMaxStreamBits = 1u << 31;
+
+    /** Makes `bytes` (a stream of `bits` bits in floor(bits / 8) + 1 bytes, and kStreamPadding
+        bytes behind them) read as the encoder leaves a stream: the bits after its end zero,
+        whatever a file held there, and the padding zero. */
+    static void closeStream (unsigned char* bytes, uint64_t bits)
+    {
+        const size_t streamBytes = (size_t) (bits / 8) + 1;
+        bytes[streamBytes - 1] &= (unsigned char) (0xff00u >> (bits % 8));
+        for (size_t i = 0; i < kStreamPadding; ++i)
+            bytes[streamBytes + i] = 0;
+    }
 };

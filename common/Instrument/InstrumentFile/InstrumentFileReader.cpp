@@ -416,8 +416,7 @@ bool CInstrumentFileReader::readWaveRecord (uint32_t fileSampleRate)
             return damaged ("holds a stream that does not match its " + std::to_string (samples) + " values");
         auto* head = new unsigned char[headBytes + CWaveData::kStreamPadding];
         std::memcpy (head, headScratch.data(), headBytes);
-        std::memset (head + headBytes, 0, CWaveData::kStreamPadding);
-        head[headBits / 8] &= (unsigned char) (0xff00u >> (headBits % 8));
+        BlockStreamFormat::closeStream (head, headBits);
         wave.reset (new CWaveData (sampleFile, dataAt, head, headBits, bits, channels, fileSampleRate, samples, dataBytes));
     }
     if (! nameScratch.empty())

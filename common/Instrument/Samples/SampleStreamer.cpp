@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 
 namespace
 {
@@ -123,10 +122,7 @@ void CSampleStreamer::serveRequests (std::unique_lock<std::mutex>& held)
         std::unique_ptr<unsigned char[]> stream (new unsigned char[streamBytes + CWaveData::kStreamPadding]);
         bool read = keep->readAt (offset, stream.get(), streamBytes);
         if (read)
-        {
-            std::memset (stream.get() + streamBytes, 0, CWaveData::kStreamPadding);
-            stream[bits / 8] &= (unsigned char) (0xff00u >> (bits % 8));
-        }
+            BlockStreamFormat::closeStream (stream.get(), bits);
         held.lock();
 
         if (read && isRegistered (job.wave, job.serial) && job.wave->AdoptWholeStream (stream.get()))

@@ -124,10 +124,7 @@ bool CWaveData::ReadWholeStream (std::vector<unsigned char>& out, std::string* r
             *reason = "the instrument file was changed or cannot be read since it was opened";
         return false;
     }
-    std::fill (out.end() - (std::ptrdiff_t) kStreamPadding, out.end(), (unsigned char) 0);
-    // Bits after the stream's end are zero in every stream the encoder makes; a file may hold
-    // anything there, and the decoders may look at them.
-    out[compressedBits / 8] &= (unsigned char) (0xff00u >> (compressedBits % 8));
+    BlockStreamFormat::closeStream (out.data(), compressedBits);
     return true;
 }
 

@@ -162,7 +162,9 @@ void InstrumentLoader::step()
         setStatus (Status::loading, "Loading " + file.getFileName() + " ...");
         auto instrument = std::make_shared<CInstrument> (rate);
         instrument->cancelRequested = &cancel;
-        if (!instrument->LoadCompressedInstrument (path.toRawUTF8()))
+        // Whole samples in memory: a host may render faster than real time, and what it renders
+        // must not depend on how fast the disk answers.
+        if (!instrument->LoadCompressedInstrument (path.toRawUTF8()) || !instrument->BringSamplesIntoMemory())
         {
             if (cancel.load())
                 return;

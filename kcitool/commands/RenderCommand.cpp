@@ -87,6 +87,13 @@ int RenderCommand::run (const std::vector<std::string>& args, ToolOutput& output
     auto instrument = std::make_shared<CInstrument> (rate);
     if (!KciFile::load (line.positionals[0], *instrument, output))
         return 1;
+    // Rendered faster than real time: every sample whole in memory first, so no voice waits at
+    // the end of a sample's head for the rest to arrive from the disk.
+    if (!instrument->BringSamplesIntoMemory())
+    {
+        output.error (instrument->lastError);
+        return 1;
+    }
     if (articulation >= (int)instrument->articulations.size())
     {
         output.error ("the instrument has " + std::to_string (instrument->articulations.size()) + " articulation(s)");

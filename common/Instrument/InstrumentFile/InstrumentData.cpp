@@ -128,6 +128,20 @@ std::vector<uint32_t> CInstrument::UnreadableSamples() const
     return unreadable;
 }
 
+bool CInstrument::BringSamplesIntoMemory()
+{
+    for (uint32_t i = 0; i < wavePool.wavesCount; ++i)
+    {
+        std::string why;
+        if (! wavePool.ReplyWaveData (i)->BringIntoMemory (&why))
+        {
+            lastError = "the sample \"" + wavePool.ReplyWaveData (i)->displayName + "\" cannot be read: " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
 //==============================================================================
 bool CInstrument::ConvertInstrument (const char* path)
 {

@@ -76,6 +76,11 @@ public:
     /** Pool indices of samples that some slot uses and that can no longer be read as they
         were opened (their file was changed since): a save would leave them out. */
     std::vector<uint32_t> UnreadableSamples() const;
+    /** Reads the rest of every sample of an opened file into memory the samples own, for a
+        player that renders faster than real time or must never wait for a disk (a render, a
+        plugin): what it plays is then the same whatever the disk does. False, with lastError,
+        when the file can no longer give a sample as it was opened. */
+    bool BringSamplesIntoMemory();
 
     /** Set by a caller that runs a load or a save on another thread: when it turns true, the
         operation stops at the next record and fails with kCancelledText, leaving the file that

@@ -2,7 +2,7 @@
 # Installs, with apt-get, exactly the Debian packages that korvedit needs and that are missing.
 # Usage: deps.sh [build|test|fuzz]...  (default: build)
 set -e
-build_pkgs="cmake ninja-build g++ pkg-config ccache make juce-modules-source libzita-resampler-dev libgtest-dev libgmock-dev libbenchmark-dev libjack-jackd2-dev libasound2-dev libfreetype-dev libfontconfig-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev"
+build_pkgs="cmake ninja-build g++ pkg-config ccache make juce-modules-source libzita-resampler-dev libgtest-dev libgmock-dev libbenchmark-dev libjack-jackd2-dev libasound2-dev libfreetype-dev libfontconfig-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev libgig-dev libcli11-dev"
 test_pkgs="xvfb xauth xdotool x11-utils imagemagick sox jackd2 jalv lilv-utils"
 fuzz_pkgs="clang libclang-rt-14-dev"
 

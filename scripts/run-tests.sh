@@ -33,7 +33,8 @@ export DISPLAY=":$DISPLAY_NUM"
 # rate by reopening it on the other server). The audio tests find the servers by these
 # names; JACK_DEFAULT_SERVER is the 44100 Hz one, the rate the editor starts at.
 export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-export KORV_JACK_SERVER_44100=korv44 KORV_JACK_SERVER_48000=korv48
+# KORV_JACK_PREFIX lets two runs on one machine keep their servers apart.
+export KORV_JACK_SERVER_44100=${KORV_JACK_PREFIX:-korv}44 KORV_JACK_SERVER_48000=${KORV_JACK_PREFIX:-korv}48
 export JACK_DEFAULT_SERVER=$KORV_JACK_SERVER_44100
 # A client that misses a cycle by more than the timeout is dropped for good; JACK's 500 ms
 # default is too short for sanitized test programs on a busy two-core machine.

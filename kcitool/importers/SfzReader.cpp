@@ -263,7 +263,18 @@ bool SfzReader::read (const std::string& path, CSampleMapping& mapping, std::str
         problem = "'" + path + "': " + problem;
         return false;
     }
+    if (! mapRegions (regions, file.getParentDirectory().getFullPathName().toStdString(), defaultPath, mapping, problem))
+    {
+        problem = "'" + path + "'" + problem;
+        return false;
+    }
+    return true;
+}
 
+bool SfzReader::mapRegions (const std::vector<Opcodes>& regions, const std::string& folder, const std::string& defaultPath,
+                            CSampleMapping& mapping, std::string& problem)
+{
+    const juce::File base (juce::String::fromUTF8 (folder.c_str()));
     // Regions of one key are an articulation; within it, one velocity range is a layer.
     struct Region
     {
@@ -313,12 +324,12 @@ bool SfzReader::read (const std::string& path, CSampleMapping& mapping, std::str
         region.position = (long) number (opcodes, "seq_position", 1);
         if (region.position < 1 || region.position > kMaxCells)
         {
-            problem = "'" + path + "': seq_position " + opcodes.at ("seq_position") + " is out of range";
+            problem = ": seq_position " + opcodes.at ("seq_position") + " is out of range";
             return false;
         }
         std::string relative = defaultPath + sample->second;
         std::replace (relative.begin(), relative.end(), '\\', '/');
-        region.file = file.getParentDirectory().getChildFile (juce::String::fromUTF8 (relative.c_str())).getFullPathName().toStdString();
+        region.file = base.getChildFile (juce::String::fromUTF8 (relative.c_str())).getFullPathName().toStdString();
 
         byKey[key][{ region.lovel, region.hivel }].push_back (region);
         if (names.count (key) == 0 && has (opcodes, "group_label"))
@@ -326,7 +337,7 @@ bool SfzReader::read (const std::string& path, CSampleMapping& mapping, std::str
     }
     if (byKey.empty())
     {
-        problem = "'" + path + "' has no region with a sample";
+        problem = " has no region with a sample";
         return false;
     }
 

@@ -27,6 +27,12 @@ public:
     static bool parseRegions (const std::string& text, std::vector<Opcodes>& regions, std::string& defaultPath,
                               std::string& problem);
 
+    /** Turns regions into a mapping: the rules every sampler-region source shares. Sample paths
+        are relative to `folder` (after `defaultPath`) unless absolute. On failure `problem`
+        continues a sentence that starts with the source's name. */
+    bool mapRegions (const std::vector<Opcodes>& regions, const std::string& folder, const std::string& defaultPath,
+                     CSampleMapping& mapping, std::string& problem);
+
     /** A key number from a number or a note name ("c4" is 60, "f#3" 54); -1 when neither. */
     static int keyNumber (const std::string& text);
 };

@@ -4,7 +4,6 @@
 
 namespace
 {
-constexpr float kFloorDb = -60.0f;
 /** Fall of a bar per refresh: about 20 dB a second at the window's 30 refreshes. */
 constexpr float kFallDb = 0.7f;
 } // namespace

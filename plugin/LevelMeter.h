@@ -6,10 +6,13 @@
 class LevelMeter : public juce::Component
 {
 public:
+    static constexpr float kFloorDb = -60.0f;
+
     /** Shows these peaks (linear), falling back slowly from the last ones shown. */
     void show (float left, float right);
     void paint (juce::Graphics& g) override;
 
 private:
-    std::array<float, 2> levels{};
+    // In dBFS; a new window starts at the floor, not at a full scale that then falls.
+    std::array<float, 2> levels{kFloorDb, kFloorDb};
 };

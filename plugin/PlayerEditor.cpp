@@ -15,6 +15,13 @@ bool isInstrumentFile (const juce::String& path)
 
 PlayerEditor::PlayerEditor (PlayerProcessor& processor) : juce::AudioProcessorEditor (processor), player (processor)
 {
+    // Ids let a host's automation and the tests find the parts.
+    openButton.setComponentID ("open");
+    fileLabel.setComponentID ("file");
+    mode.setComponentID ("mode");
+    articulationList.setComponentID ("articulations");
+    message.setComponentID ("message");
+    meter.setComponentID ("meter");
     openButton.onClick = [this] { chooseFile(); };
     addAndMakeVisible (openButton);
     fileLabel.setMinimumHorizontalScale (0.6f);

@@ -8,9 +8,9 @@
 // The argument is the instrument's size in MB.
 //
 //   korv_bench --benchmark_filter='Engine'
+#include "EngineFile.h"
 #include "InstrumentData.h"
 #include "InstrumentPlayer.h"
-#include "LoudWave.h"
 #include "OfflineRender.h"
 
 #include <benchmark/benchmark.h>
@@ -24,24 +24,7 @@ constexpr int kBlock = 256;
 
 juce::File engineFile (int megabytes, std::string& why)
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("korv-bench-engine-" + juce::String (megabytes) + ".kci");
-    if (file.existsAsFile())
-        return file;
-    CInstrument instrument ((unsigned int)kRate);
-    LoudWave::fillInstrument (instrument, megabytes);
-    // LoudWave leaves the layers silent; the engine must be heard.
-    for (auto& articulation : instrument.articulations)
-        for (unsigned long j = 0; j < articulation.layers.size(); ++j)
-        {
-            articulation.SetLayerMinVolume (j, 0.5f);
-            articulation.SetLayerMaxVolume (j, 1.0f);
-            articulation.SetMinReleaseTimeForLayer (j, 0.05f);
-            articulation.SetMaxReleaseTimeForLayer (j, 0.2f);
-        }
-    if (!instrument.ConvertInstrument (file.getFullPathName().toRawUTF8()))
-        why = "cannot write " + file.getFullPathName().toStdString() + ": " + instrument.lastError;
-    return file;
+    return EngineFile::get (megabytes, why);
 }
 
 std::shared_ptr<CInstrument> load (const juce::File& file)

@@ -51,8 +51,9 @@ test: deps-test
 
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-release -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD_DIR)-release -j $(JOBS) --target korv_bench
+	cmake --build $(BUILD_DIR)-release -j $(JOBS) --target korv_bench korvplayer_bench
 	$(BUILD_DIR)-release/bench/korv_bench $(BENCH_ARGS)
+	$(BUILD_DIR)-release/bench/korvplayer_bench
 
 FUZZ_RUNS ?= 200000
 fuzz: deps-fuzz

@@ -69,9 +69,19 @@ void AuditionChain::stopAudition()
         onStopped();
 }
 
+void AuditionChain::fadeOutSounds()
+{
+    // A stopped transport fades its last block out before the audio thread lets go of it.
+    transport.stop();
+    transport.setSource (nullptr);
+    auditionSource.reset();
+    const juce::ScopedLock sl (audioDevices.getAudioCallbackLock());
+    player.fadeOutAllVoices();
+}
+
 void AuditionChain::loadFileIntoTransport (const juce::File& file)
 {
-    stopAudition();
+    fadeOutSounds();
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -86,7 +96,7 @@ void AuditionChain::loadFileIntoTransport (const juce::File& file)
 
 void AuditionChain::loadCompressedDataIntoTransport (int waveIndex)
 {
-    stopAudition();
+    fadeOutSounds();
 
     CWaveData& wave = *instrumentModel->wavePool.ReplyWaveData ((unsigned long) waveIndex);
     // The rest of a long sample of an opened instrument file is read from that file; if another

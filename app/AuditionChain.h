@@ -32,6 +32,9 @@ public:
     /** Stops the audition and deletes its source, so that no thread reads a pool sample;
         run before the model's samples are reset, converted or replaced. */
     void stopAudition();
+    /** Makes way for a new audition: the audition before it and the player's voices fade out
+        within a few milliseconds (a cut clicks). The pool stays as it is. */
+    void fadeOutSounds();
     /** The transport's gain is a plain float that the audio thread reads in every block;
         changed under the device manager's callback lock, no block sees it half-way. */
     void setTransportGain (float gain);

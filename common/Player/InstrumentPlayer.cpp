@@ -103,6 +103,12 @@ void InstrumentPlayer::stopAllVoices()
     soundingVoices.store (0, std::memory_order_release);
 }
 
+void InstrumentPlayer::fadeOutAllVoices()
+{
+    releaseAll (true);
+    pedalDown.fill (false);
+}
+
 //==============================================================================
 void InstrumentPlayer::prepareToPlay (int, double rate)
 {

@@ -100,6 +100,11 @@ public:
         change. Call while the audio callback is not running; set a program again afterwards. */
     void stopAllVoices();
 
+    /** Fades every voice out within a few milliseconds, as all-sound-off does, and lifts the
+        pedal: for a sound that must make way for another without a click. Same thread rules
+        as stopAllVoices; the program stays. */
+    void fadeOutAllVoices();
+
     /** Where device notes come from; set before the player is attached to a device. */
     void setMidiFeed (PlayerMidiFeed* feed) { midiFeed = feed; }
 

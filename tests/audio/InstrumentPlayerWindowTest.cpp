@@ -75,3 +75,42 @@ TEST_F (AuditionFixture, ThePlayerFollowsTheSelectedArticulation)
     main->sound().player.getKeyboardState().noteOff (1, 60, 0.0f);
     recorder->stop();
 }
+
+TEST_F (AuditionFixture, ClickingACellFadesOutWhatThePlayerHoldsInsteadOfCuttingIt)
+{
+    // Sines start at zero, so the only steep step a recording can hold is a cut.
+    const auto sine = [] (double frequency, float amplitude) -> TestAudioFiles::Generator {
+        return [=] (int frame, int) {
+            return amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * frame / 44100.0);
+        };
+    };
+    const int held = poolSample ("held.wav", 1, 2 * 44100, sine (220.0, 0.5f));
+    const int quiet = poolSample ("quiet.wav", 1, 44100, sine (220.0, 0.001f));
+    auto& panel = *WindowDriver::shownPanel (*main);
+    panel.fillCell (0, 0, {}, held);
+    panel.cellsEdited();
+    GuiTest::pump (50);
+
+    recorder->start();
+    const auto notesBefore = main->sound().player.notesStarted();
+    main->sound().player.getKeyboardState().noteOn (1, 60, 1.0f);
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return main->sound().player.notesStarted() > notesBefore; }));
+    const int clickAt = recorder->frames() + 4096;
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return recorder->frames() > clickAt; }));
+    ASSERT_GT (peakOf (*recorder, 0, recorder->frames()), 0.4f) << "the held note sounds";
+
+    audition (quiet);
+    const int after = recorder->frames();
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return recorder->frames() > after + 8192; }));
+    main->sound().player.getKeyboardState().noteOff (1, 60, 0.0f);
+    recorder->stop();
+
+    // The held note is gone soon after the click...
+    const int end = recorder->frames();
+    EXPECT_LT (peakOf (*recorder, end - 2048, end), 0.01f);
+    // ...without a step bigger than a 0.5 sine at 220 Hz makes (0.016 a frame) anywhere.
+    float steepest = 0.0f;
+    for (int i = 1; i < end; ++i)
+        steepest = std::max (steepest, std::abs (recorder->left[(size_t) i] - recorder->left[(size_t) i - 1]));
+    EXPECT_LT (steepest, 0.03f);
+}

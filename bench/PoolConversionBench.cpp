@@ -10,12 +10,13 @@
 // - PoolConversionRate: the whole conversion as the editor runs it, from the compressed waves
 //   to new compressed waves: decoding, resampling, encoding, and the new streams' memory,
 //   which is fresh for every pass (the old pool stays alive beside the new one).
-// - PoolAgainstZita: the three above on one thread, taken in turns within each iteration and
-//   timed by the thread's CPU clock, so that a loaded machine slows all of them alike; its
-//   counters give each rate and the ratios to zita's, the page faults of a pool pass, and
-//   what fresh memory alone costs: as many new arrays as the pass makes streams, of their
-//   sizes, written once (fresh_over_zita is its time over zita's); rest_over_zita is what the
-//   pass spends beyond the resampling stage and that memory (decoding, encoding), over zita's.
+// - PoolAgainstZita/threads: the three above taken in turns within each iteration, the pool
+//   conversion on 1 or 2 threads, all timed by the process's CPU time (so per core), so that a
+//   loaded machine slows all of them alike. Its counters give each rate and the ratios to
+//   zita's, the page faults of a pool pass, and what fresh memory alone costs: as many new
+//   arrays as the pass makes streams, of their sizes, written once (fresh_over_zita is its time
+//   over zita's). rest_over_zita is what the pass spends beyond the resampling stage and that
+//   memory (decoding, encoding), over zita's time.
 #include "FreshMemory.h"
 #include "InstrumentData.h"
 #include "LoudWave.h"
@@ -81,13 +82,15 @@ const std::vector<std::vector<float>>& decodedPool()
     return decoded;
 }
 
-/** The calling thread's CPU time in seconds (the process's where threads have no clock). */
-double threadCpuSeconds()
+/** The CPU time of all the process's threads, in seconds: a pass on several threads counts
+    the time of each, so rates are per core. */
+double cpuSeconds()
 {
-#if defined(CLOCK_THREAD_CPUTIME_ID)
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + (double) now.tv_nsec * 1e-9;
+#if KORV_BENCH_POSIX
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6 + (double) usage.ru_stime.tv_sec
+           + (double) usage.ru_stime.tv_usec * 1e-6;
 #else
     return (double) std::clock() / CLOCKS_PER_SEC;
 #endif
@@ -228,6 +231,7 @@ void PoolAgainstZita (benchmark::State& state)
 {
     ZitaPass zita;
     StagePass stage;
+    const auto threads = (unsigned) state.range (0);
     std::vector<size_t> streamSizes;
     {
         const auto& pool = mediumPool().wavePool;
@@ -243,26 +247,26 @@ void PoolAgainstZita (benchmark::State& state)
     long poolFaults = 0;
     for (auto _ : state)
     {
-        double before = threadCpuSeconds();
+        double before = cpuSeconds();
         zita.run();
-        double after = threadCpuSeconds();
+        double after = cpuSeconds();
         zitaCpu += after - before;
 
         stage.run();
-        before = threadCpuSeconds();
+        before = cpuSeconds();
         stageCpu += before - after;
 
         const long faultsBefore = minorFaults();
-        auto conversion = poolPass (1);
-        after = threadCpuSeconds();
+        auto conversion = poolPass (threads);
+        after = cpuSeconds();
         poolCpu += after - before;
         poolFaults += minorFaults() - faultsBefore;
         if (! conversion.ready())
             state.SkipWithError (conversion.error.c_str());
 
-        before = threadCpuSeconds();
+        before = cpuSeconds();
         freshMemoryPass (streamSizes);
-        freshCpu += threadCpuSeconds() - before;
+        freshCpu += cpuSeconds() - before;
     }
     const double samples = (double) poolSamples (mediumPool().wavePool) * (double) state.iterations();
     state.counters["zita_Msps"] = samples / zitaCpu * 1e-6;
@@ -281,4 +285,4 @@ void PoolAgainstZita (benchmark::State& state)
 BENCHMARK (ZitaOwnRate)->UseRealTime()->Unit (benchmark::kMillisecond)->MinTime (3.0);
 BENCHMARK (PoolResampleStage)->UseRealTime()->Unit (benchmark::kMillisecond)->MinTime (3.0);
 BENCHMARK (PoolConversionRate)->Arg (1)->Arg (2)->UseRealTime()->Unit (benchmark::kMillisecond)->MinTime (3.0);
-BENCHMARK (PoolAgainstZita)->Unit (benchmark::kMillisecond)->MinTime (5.0);
+BENCHMARK (PoolAgainstZita)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->MinTime (5.0);

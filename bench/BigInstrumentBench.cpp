@@ -13,6 +13,7 @@
 // POSIX only (fork); elsewhere these skip.
 #include "InstrumentData.h"
 #include "LoudWave.h"
+#include "PoolMeasures.h"
 #include "PoolConversion.h"
 #include "SampleStreamer.h"
 
@@ -34,6 +35,8 @@
   #define KORV_BENCH_FORK 0
 #endif
 
+using namespace PoolMeasures;
+
 namespace
 {
 constexpr uint32_t kRate = 44100; // LoudWave's rate
@@ -48,18 +51,6 @@ juce::File bigFile()
 double seconds (std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double> (d).count();
-}
-
-double processCpuSeconds()
-{
-#if KORV_BENCH_FORK
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6 + (double) usage.ru_stime.tv_sec
-           + (double) usage.ru_stime.tv_usec * 1e-6;
-#else
-    return (double) std::clock() / CLOCKS_PER_SEC;
-#endif
 }
 
 #if KORV_BENCH_FORK
@@ -141,14 +132,6 @@ CInstrument* openedBig (std::string& why)
     }
     path = bigFile().getFullPathName().toStdString();
     return true;
-}
-
-uint64_t poolSamples (const CWaveDataPool& pool)
-{
-    uint64_t samples = 0;
-    for (uint32_t i = 0; i < pool.wavesCount; ++i)
-        samples += pool.ReplyWaveData (i)->ReplySamplesCount();
-    return samples;
 }
 
 void BigOpenAgainstCat (benchmark::State& state)

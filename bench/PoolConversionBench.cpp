@@ -21,37 +21,23 @@
 #include "InstrumentData.h"
 #include "LoudWave.h"
 #include "PoolConversion.h"
+#include "PoolMeasures.h"
 #include "RateConverter.h"
 #include "WaveConverter.h"
 
 #include <benchmark/benchmark.h>
 #include <zita-resampler/resampler.h>
 
-#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <vector>
 
-#if defined(__unix__) || defined(__APPLE__)
-  #define KORV_BENCH_POSIX 1
-  #include <sys/resource.h>
-#else
-  #define KORV_BENCH_POSIX 0
-#endif
+using namespace PoolMeasures;
 
 namespace
 {
 constexpr uint32_t kRate = 44100; // LoudWave's rate
 constexpr uint32_t kNewRate = 48000;
-
-uint64_t poolSamples (const CWaveDataPool& pool)
-{
-    uint64_t samples = 0;
-    for (uint32_t i = 0; i < pool.wavesCount; ++i)
-        samples += pool.ReplyWaveData (i)->ReplySamplesCount();
-    return samples;
-}
 
 /** A 64 MB pool in memory. */
 CInstrument& mediumPool()
@@ -80,31 +66,6 @@ const std::vector<std::vector<float>>& decodedPool()
         }
     }
     return decoded;
-}
-
-/** The CPU time of all the process's threads, in seconds: a pass on several threads counts
-    the time of each, so rates are per core. */
-double cpuSeconds()
-{
-#if KORV_BENCH_POSIX
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6 + (double) usage.ru_stime.tv_sec
-           + (double) usage.ru_stime.tv_usec * 1e-6;
-#else
-    return (double) std::clock() / CLOCKS_PER_SEC;
-#endif
-}
-
-long minorFaults()
-{
-#if KORV_BENCH_POSIX
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-#else
-    return 0;
-#endif
 }
 
 /** zita over every decoded wave: one converter, reset per wave, one reused output buffer. */
@@ -247,26 +208,26 @@ void PoolAgainstZita (benchmark::State& state)
     long poolFaults = 0;
     for (auto _ : state)
     {
-        double before = cpuSeconds();
+        double before = processCpuSeconds();
         zita.run();
-        double after = cpuSeconds();
+        double after = processCpuSeconds();
         zitaCpu += after - before;
 
         stage.run();
-        before = cpuSeconds();
+        before = processCpuSeconds();
         stageCpu += before - after;
 
         const long faultsBefore = minorFaults();
         auto conversion = poolPass (threads);
-        after = cpuSeconds();
+        after = processCpuSeconds();
         poolCpu += after - before;
         poolFaults += minorFaults() - faultsBefore;
         if (! conversion.ready())
             state.SkipWithError (conversion.error.c_str());
 
-        before = cpuSeconds();
+        before = processCpuSeconds();
         freshMemoryPass (streamSizes);
-        freshCpu += cpuSeconds() - before;
+        freshCpu += processCpuSeconds() - before;
     }
     const double samples = (double) poolSamples (mediumPool().wavePool) * (double) state.iterations();
     state.counters["zita_Msps"] = samples / zitaCpu * 1e-6;

@@ -1,6 +1,6 @@
 // A 1 GB instrument: opening it against `cat` of the same file, saving it, and converting its
-// pool to another rate on one and on two threads; and the pool conversion's rate per core
-// against zita-resampler's own rate on the same audio.
+// pool to another rate on one and on two threads. (The conversion's rate against
+// zita-resampler's own is in PoolConversionBench.cpp.)
 //
 // The 1 GB file is made once, in a child process, as korv-bench-1g.kci in the temporary
 // folder, and kept there for later runs (delete it to make it again); with less than 3 GB
@@ -13,13 +13,12 @@
 // POSIX only (fork); elsewhere these skip.
 #include "InstrumentData.h"
 #include "LoudWave.h"
+#include "PoolMeasures.h"
 #include "PoolConversion.h"
-#include "RateConverter.h"
 #include "SampleStreamer.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>
-#include <zita-resampler/resampler.h>
 
 #include <chrono>
 #include <cstring>
@@ -36,6 +35,8 @@
   #define KORV_BENCH_FORK 0
 #endif
 
+using namespace PoolMeasures;
+
 namespace
 {
 constexpr uint32_t kRate = 44100; // LoudWave's rate
@@ -50,18 +51,6 @@ juce::File bigFile()
 double seconds (std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double> (d).count();
-}
-
-double processCpuSeconds()
-{
-#if KORV_BENCH_FORK
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6 + (double) usage.ru_stime.tv_sec
-           + (double) usage.ru_stime.tv_usec * 1e-6;
-#else
-    return (double) std::clock() / CLOCKS_PER_SEC;
-#endif
 }
 
 #if KORV_BENCH_FORK
@@ -143,14 +132,6 @@ CInstrument* openedBig (std::string& why)
     }
     path = bigFile().getFullPathName().toStdString();
     return true;
-}
-
-uint64_t poolSamples (const CWaveDataPool& pool)
-{
-    uint64_t samples = 0;
-    for (uint32_t i = 0; i < pool.wavesCount; ++i)
-        samples += pool.ReplyWaveData (i)->ReplySamplesCount();
-    return samples;
 }
 
 void BigOpenAgainstCat (benchmark::State& state)
@@ -303,75 +284,9 @@ void BigRateChange (benchmark::State& state)
     state.counters["samples_per_s_per_thread"] =
         benchmark::Counter (samples * (double) state.iterations() / threads, benchmark::Counter::kIsRate);
 }
-
-/** A 64 MB pool in memory, for the rate comparison. */
-CInstrument& mediumPool()
-{
-    static std::unique_ptr<CInstrument> made;
-    if (made == nullptr)
-    {
-        made = std::make_unique<CInstrument> (kRate);
-        LoudWave::fillInstrument (*made, 64);
-    }
-    return *made;
-}
-
-/** zita-resampler alone on the same audio, already decoded: one converter, reset per wave,
-    the output into one reused buffer. */
-void ZitaOwnRate (benchmark::State& state)
-{
-    auto& pool = mediumPool().wavePool;
-    std::vector<std::vector<float>> decoded (pool.wavesCount);
-    size_t longest = 0;
-    for (uint32_t i = 0; i < pool.wavesCount; ++i)
-    {
-        decoded[i].resize (pool.ReplyWaveData (i)->ReplySamplesCount());
-        pool.ReplyWaveData (i)->decodeToBuffer (decoded[i].data());
-        longest = std::max (longest, decoded[i].size());
-    }
-    std::vector<float> out (longest * kNewRate / kRate + 4096);
-    Resampler resampler;
-    resampler.setup (kRate, kNewRate, 2, CRateConverter::kHalfLength);
-    for (auto _ : state)
-        for (const auto& wave : decoded)
-        {
-            resampler.reset();
-            resampler.inp_count = (unsigned) (wave.size() / 2);
-            resampler.inp_data = const_cast<float*> (wave.data());
-            resampler.out_count = (unsigned) (out.size() / 2);
-            resampler.out_data = out.data();
-            resampler.process();
-            benchmark::DoNotOptimize (out.data());
-        }
-    state.counters["samples_per_s"] =
-        benchmark::Counter ((double) poolSamples (pool) * (double) state.iterations(), benchmark::Counter::kIsRate);
-}
-
-/** The pool conversion on the same audio, from the compressed waves to compressed waves. */
-void PoolConversionRate (benchmark::State& state)
-{
-    auto& instrument = mediumPool();
-    const auto threads = (unsigned) state.range (0);
-    for (auto _ : state)
-    {
-        CPoolConversion::Progress progress;
-        const std::atomic<bool> cancel { false };
-        auto conversion = instrument.PrepareSampleRate (kNewRate, threads, progress, cancel);
-        if (! conversion.ready())
-            state.SkipWithError (conversion.error.c_str());
-        state.PauseTiming();
-        conversion = CPoolConversion();
-        state.ResumeTiming();
-    }
-    const double samples = (double) poolSamples (instrument.wavePool) * (double) state.iterations();
-    state.counters["samples_per_s"] = benchmark::Counter (samples, benchmark::Counter::kIsRate);
-    state.counters["samples_per_s_per_thread"] = benchmark::Counter (samples / threads, benchmark::Counter::kIsRate);
-}
 } // namespace
 
 BENCHMARK (BigOpenAgainstCat)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BigPlayMemory)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BigSave)->Iterations (2)->UseRealTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BigRateChange)->Arg (1)->Arg (2)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
-BENCHMARK (ZitaOwnRate)->UseRealTime()->Unit (benchmark::kMillisecond)->MinTime (3.0);
-BENCHMARK (PoolConversionRate)->Arg (1)->Arg (2)->UseRealTime()->Unit (benchmark::kMillisecond)->MinTime (3.0);

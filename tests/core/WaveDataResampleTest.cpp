@@ -2,7 +2,9 @@
 #include "WaveData.h"
 #include "WaveConverter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -177,4 +179,28 @@ TEST (WaveDataResample, AStreamTooShortForItsClaimBecomesEmptyAtTheNewRate)
     EXPECT_EQ (wave.ReplySamplesCount(), 0u);
     EXPECT_EQ (wave.ReplyCompressedDataSizeInBits(), 0u);
     ASSERT_NE (wave.ReplyDataPtr(), nullptr);
+}
+
+TEST (WaveDataResample, ACopyAtTheSameRateKeepsWhatADamagedStreamHolds)
+{
+    // A stream of 402 values that claims more values than its bits could hold even at one bit
+    // each: a copy at its own rate keeps as many as the bits could hold (the 402, then the
+    // zeros the end of a stream reads as), and never decodes the claim into room made for those.
+    const auto source = makeWave (201, 2, 44100, [] (size_t f, int c) { return (float) f / 256.0f - 0.5f * (float) c; });
+    const uint32_t bits = source->ReplyCompressedDataSizeInBits();
+    const size_t bytes = bits / 8 + 1;
+    auto* stream = new unsigned char[bytes + CWaveData::kStreamPadding]();
+    std::memcpy (stream, source->ReplyDataPtr(), bytes);
+    const CWaveData damaged (stream, bits, 2, 44100, 100000, bytes);
+    ASSERT_LT (bits, 100000u);
+
+    CWaveData copy;
+    CWaveConverter::ConversionWorkspace workspace;
+    ASSERT_TRUE (CWaveConverter::ConvertedCopy (damaged, copy, 44100, nullptr, workspace));
+    const auto values = decodeAll (copy);
+    ASSERT_GT (values.size(), 402u);
+    EXPECT_LT (values.size(), (size_t) bits);
+    const auto held = decodeAll (*source);
+    EXPECT_TRUE (std::equal (held.begin(), held.end(), values.begin()));
+    EXPECT_TRUE (std::all_of (values.begin() + 402, values.end(), [] (float v) { return v == 0.0f; }));
 }

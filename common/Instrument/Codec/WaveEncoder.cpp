@@ -1,6 +1,7 @@
 #include "WaveEncoder.h"
 
 #include "BlockCodec.h"
+#include "FreshMemory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,10 @@ namespace
 {
 constexpr size_t kBlockSize = BlockStreamFormat::kBlockSize;
 constexpr size_t kPadding = BlockStreamFormat::kStreamPadding;
+/** The stretch of a growing stream whose pages are mapped at a time, ahead of the packer:
+    64 pages, so a stream of megabytes takes a few dozen requests and a guess that was too
+    large leaves at most this much mapped for nothing. */
+constexpr size_t kPreparedStretch = 256 * 1024;
 } // namespace
 
 void CWaveEncoder::startAppending (size_t expectedBytes)
@@ -24,6 +29,18 @@ void CWaveEncoder::startAppending (size_t expectedBytes)
     data.reset (new unsigned char[capacity + kPadding]);
     data[0] = 0; // the byte a stream of no bits still has
     compressedBits = 0;
+    prepared = 0;
+}
+
+void CWaveEncoder::prepareAhead (uint64_t bits)
+{
+    // The packer's last store reaches 8 bytes past the byte it starts in.
+    const size_t reach = std::min ((size_t) (bits / 8) + 8, capacity + kPadding);
+    if (reach <= prepared)
+        return;
+    const size_t end = std::min (std::max (reach, prepared + kPreparedStretch), capacity + kPadding);
+    FreshMemory::prepareForWriting (data.get() + prepared, end - prepared);
+    prepared = end;
 }
 
 void CWaveEncoder::reserveBits (uint64_t bits)
@@ -34,10 +51,12 @@ void CWaveEncoder::reserveBits (uint64_t bits)
     // Grown by half at a time: a few copies for a stream much longer than guessed.
     const size_t grownCapacity = std::max (bytesNeeded, capacity + capacity / 2);
     std::unique_ptr<unsigned char[]> grown (new unsigned char[grownCapacity + kPadding]);
+    const size_t kept = (size_t) (compressedBits / 8) + 1;
     if (data != nullptr)
-        std::memcpy (grown.get(), data.get(), (size_t) (compressedBits / 8) + 1);
+        std::memcpy (grown.get(), data.get(), kept);
     data = std::move (grown);
     capacity = grownCapacity;
+    prepared = kept;
 }
 
 bool CWaveEncoder::appendValues (const float* values, size_t count)
@@ -51,6 +70,7 @@ bool CWaveEncoder::appendValues (const float* values, size_t count)
         if (end > kMaxStreamBits)
             return false;
         reserveBits (end);
+        prepareAhead (end);
         for (size_t i = 0; i < n; ++i)
             magnitudes[i] = quantize (block[i]);
         putByteToBuff ((unsigned char) (bits + 1));
@@ -65,9 +85,10 @@ void CWaveEncoder::finishAppending()
     if (data == nullptr)
         return;
     // The last byte's bits past the stream are zeros already (the packer stores whole words);
-    // the padding behind it is cleared here.
+    // the padding behind it is cleared here. What lies beyond the padding is never read: the
+    // stream's owner knows its length.
     const size_t bytes = ReplyBytes();
-    std::memset (data.get() + bytes, 0, capacity + kPadding - bytes);
+    std::memset (data.get() + bytes, 0, kPadding);
     // Give back a guess that was well too large.
     if (capacity - bytes > bytes / 8 + 64)
     {
@@ -81,6 +102,7 @@ void CWaveEncoder::finishAppending()
 unsigned char* CWaveEncoder::takeStream()
 {
     capacity = 0;
+    prepared = 0;
     compressedBits = 0;
     return data.release();
 }
@@ -90,6 +112,7 @@ bool CWaveEncoder::compressFloatData (const float* values, size_t count)
     data.reset();
     capacity = 0;
     compressedBits = 0;
+    prepared = 0;
     if (values == nullptr)
         return false;
 
@@ -114,8 +137,10 @@ bool CWaveEncoder::compressFloatData (const float* values, size_t count)
     // zero), so only the tail that its last word does not reach needs clearing beforehand.
     const size_t bytes = (size_t) (totalBits / 8) + 1;
     data.reset (new unsigned char[bytes + kPadding]);
+    FreshMemory::prepareForWriting (data.get(), bytes + kPadding);
     std::memset (data.get() + bytes - 1, 0, kPadding + 1);
     capacity = bytes;
+    prepared = bytes + kPadding;
 
     for (size_t b = 0; b < blocks; ++b)
     {

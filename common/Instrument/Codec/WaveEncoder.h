@@ -49,8 +49,12 @@ private:
     void appendField (uint32_t code, unsigned width);
     /** Makes room for a stream of `bits` bits; the array grows by half at a time. */
     void reserveBits (uint64_t bits);
+    /** Maps the pages the packer writes next, up to the end of a stream of `bits` bits and a
+        stretch beyond, in one request (see FreshMemory). */
+    void prepareAhead (uint64_t bits);
 
     std::unique_ptr<unsigned char[]> data;
     size_t capacity = 0; // bytes usable by the appends; kStreamPadding more exist behind them
     uint32_t compressedBits = 0;
+    size_t prepared = 0; // bytes from the start of `data` whose pages are mapped
 };

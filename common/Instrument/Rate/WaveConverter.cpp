@@ -2,6 +2,7 @@
 
 #include "BlockCodec.h"
 #include "RateConverter.h"
+#include "StreamView.h"
 #include "WaveData.h"
 #include "WaveEncoder.h"
 
@@ -11,6 +12,53 @@
 #include <vector>
 
 using namespace BlockCodec;
+
+namespace
+{
+/** Decodes a wave's stream from its start, a piece at a time: through the wave's own cursor,
+    or, for a sample whose rest is in its opened file, from the whole stream read into a
+    buffer that the caller reuses from wave to wave. */
+class SourceCursor
+{
+public:
+    SourceCursor (const CWaveData& wave, const std::vector<unsigned char>* wholeStream) : source (wave)
+    {
+        if (wholeStream != nullptr)
+        {
+            whole = { wholeStream->data(), wave.ReplyCompressedDataSizeInBits(), wholeStream->size() };
+            // The first call reads the first block's header, as the wave's own cursor does here.
+            bitPosition = 0;
+            blockCounter = CWaveData::kBlockSize;
+            sampleWidth = 0;
+        }
+        else
+        {
+            wave.InitCounters (bitPosition, blockCounter, sampleWidth, samplesDelivered, magnitudeMask, signMask,
+                               alignShift);
+        }
+    }
+
+    /** The next `count` values into `out`. */
+    void read (float* out, size_t count)
+    {
+        if (whole.data == nullptr)
+        {
+            source.FillBufferWithSampleData ((long) count, out, bitPosition, blockCounter, sampleWidth,
+                                             samplesDelivered, magnitudeMask, signMask, alignShift);
+            return;
+        }
+        const uint64_t done = whole.fillCursor (out, count, whole.bits, bitPosition, blockCounter, sampleWidth,
+                                                magnitudeMask, signMask, alignShift);
+        std::fill (out + done, out + count, 0.0f);
+    }
+
+private:
+    const CWaveData& source;
+    CStreamView whole;
+    uint32_t bitPosition = 0, blockCounter = 0, samplesDelivered = 0, magnitudeMask = 0, signMask = 0, alignShift = 0;
+    uint8_t sampleWidth = 0;
+};
+} // namespace
 
 std::string CWaveConverter::ConversionProblem (uint32_t fromRate, uint32_t toRate, uint64_t frames, unsigned channels)
 {
@@ -120,24 +168,20 @@ bool CWaveConverter::convertInto (const CWaveData& source, CWaveData& result, ui
         return false;
     };
 
-    if (source.IsInFile())
+    // A sample whose rest is in its opened file is converted from its whole stream, read for
+    // this from the file (checked) into the workspace's buffer, which the next wave reuses.
+    const bool fromFile = source.IsInFile();
+    if (fromFile)
     {
-        // A sample whose rest is in its opened file is converted from its whole stream, read
-        // for this from the file (checked) into a copy that lives as long as the conversion.
-        std::vector<unsigned char> bytes;
         std::string why;
-        if (! source.ReadWholeStream (bytes, &why))
+        if (! source.ReadWholeStream (workspace.stream, &why))
             return refuse ("the sample can no longer be read as it was opened: " + why);
-        auto* data = new unsigned char[bytes.size()];
-        std::memcpy (data, bytes.data(), bytes.size());
-        CWaveData whole (data, source.ReplyCompressedDataSizeInBits(), (unsigned char) source.channelsCount,
-                         source.sampleRate, source.ReplySamplesCount(), bytes.size() - CWaveData::kStreamPadding);
-        return convertInto (whole, result, fromRate, toRate, converter, toStream, workspace, reason);
     }
+    const float* floats = fromFile ? nullptr : source.floatData;
 
     const unsigned channels = source.stereo ? 2u : 1u;
     // A damaged stream cannot hold more values than its bits; what it holds is converted.
-    const uint64_t values = source.floatData != nullptr
+    const uint64_t values = floats != nullptr
                                 ? source.samplesCount
                                 : std::min<uint64_t> (source.samplesCount, maxSamplesForBits (source.compressedBits));
     const uint64_t inFrames = values / channels;
@@ -158,10 +202,10 @@ bool CWaveConverter::convertInto (const CWaveData& source, CWaveData& result, ui
         result.samplesCount = (uint32_t) kept;
         if (kept > 0)
         {
-            if (source.floatData != nullptr)
-                std::memcpy (result.floatData, source.floatData, kept * sizeof (float));
+            if (floats != nullptr)
+                std::memcpy (result.floatData, floats, kept * sizeof (float));
             else
-                source.decodeToBuffer (result.floatData);
+                SourceCursor (source, fromFile ? &workspace.stream : nullptr).read (result.floatData, kept);
         }
         if (toStream)
             result.compressFloatData();
@@ -196,7 +240,7 @@ bool CWaveConverter::convertInto (const CWaveData& source, CWaveData& result, ui
         // A guess at the new stream's size from the old one's; appending grows it if needed.
         const double ratio = (double) toRate / (double) fromRate;
         const double oldBytes =
-            source.floatData != nullptr ? (double) values * 2.0 : (double) source.compressedBits / 8.0;
+            floats != nullptr ? (double) values * 2.0 : (double) source.compressedBits / 8.0;
         encoder.startAppending ((size_t) std::min (oldBytes * ratio * 1.0625 + 256.0, (double) (kMaxStreamBits / 8)));
         pending.reserve (kBlockValues);
     }
@@ -243,14 +287,14 @@ bool CWaveConverter::convertInto (const CWaveData& source, CWaveData& result, ui
     converter->start (inFrames);
     // Input goes in pieces of this many values: even, so whole stereo frames.
     constexpr size_t kPieceValues = (size_t) CWaveData::kBlockSize * 20;
-    if (source.floatData != nullptr)
+    if (floats != nullptr)
     {
         for (uint64_t frame = 0; frame < inFrames;)
         {
             if (stopped())
                 return refuse (kConversionCancelled);
             const size_t n = (size_t) std::min<uint64_t> (inFrames - frame, kPieceValues / channels);
-            converter->push (source.floatData + frame * channels, n, sink);
+            converter->push (floats + frame * channels, n, sink);
             frame += n;
             report (n);
         }
@@ -260,17 +304,13 @@ bool CWaveConverter::convertInto (const CWaveData& source, CWaveData& result, ui
         // The old stream is decoded a piece at a time through a reading cursor.
         std::vector<float>& piece = workspace.piece;
         piece.resize (kPieceValues);
-        uint32_t bitPosition, blockCounter, samplesDelivered, magnitudeMask, signMask, alignShift;
-        uint8_t sampleWidth;
-        source.InitCounters (bitPosition, blockCounter, sampleWidth, samplesDelivered, magnitudeMask, signMask,
-                             alignShift);
+        SourceCursor cursor (source, fromFile ? &workspace.stream : nullptr);
         for (uint64_t left = inFrames * channels; left > 0;)
         {
             if (stopped())
                 return refuse (kConversionCancelled);
             const size_t n = (size_t) std::min<uint64_t> (left, kPieceValues);
-            source.FillBufferWithSampleData ((long) n, piece.data(), bitPosition, blockCounter, sampleWidth,
-                                             samplesDelivered, magnitudeMask, signMask, alignShift);
+            cursor.read (piece.data(), n);
             converter->push (piece.data(), n / channels, sink);
             left -= n;
             report (n / channels);

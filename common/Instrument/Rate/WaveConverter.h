@@ -24,6 +24,7 @@ public:
     {
         std::vector<float> piece;   // decoded input
         std::vector<float> pending; // converted values waiting for whole blocks
+        std::vector<unsigned char> stream; // the whole stream of a sample whose rest is in its file
         /** Checked between pieces of a wave; when true the conversion stops with
             kConversionCancelled. */
         const std::atomic<bool>* cancel = nullptr;

@@ -4,21 +4,24 @@
 #include "InstrumentData.h"
 #include "KciFile.h"
 #include "OutputFolder.h"
+#include "OutputTarget.h"
 #include "SampleExport.h"
 #include "SfzWriter.h"
 #include "ToolOutput.h"
 
 #include <sstream>
 
+CommandSyntax ExportSfzCommand::syntax()
+{
+    return CommandSyntax ("export-sfz", "WAVs and an .sfz that plays like the instrument")
+        .argument ("FILE", "the instrument (.kci)")
+        .argument ("DIR", "the folder to write (new or empty)")
+        .force ("write into a folder with files in it, replacing those of the same names");
+}
+
 int ExportSfzCommand::run (const CommandLine& line, ToolOutput& output)
 {
     std::string problem;
-    if (! line.check (2, {}, {}, problem))
-    {
-        output.error (problem);
-        return 2;
-    }
-
     CInstrument instrument (0);
     if (! KciFile::load (line.positionals[0], instrument, output))
         return 1;
@@ -28,7 +31,8 @@ int ExportSfzCommand::run (const CommandLine& line, ToolOutput& output)
 
     OutputFolder folder;
     SampleExport exported;
-    if (! folder.begin (line.positionals[1], problem)
+    if (! folder.begin (line.positionals[1], line.has ("--force"), { OutputTarget::argumentFile (line.positionals[0]) },
+                        problem)
         || ! exported.write (instrument, KciFile::storedRate (instrument), folder, output, problem))
     {
         output.error (problem);

@@ -14,13 +14,17 @@ namespace
 constexpr double kFullScale24 = 8388608.0;
 } // namespace
 
-bool WaveExporter::write (const CWaveData& wave, unsigned int sampleRate, const juce::File& file, int& bitsWritten)
+bool WaveExporter::write (const CWaveData& wave, unsigned int sampleRate, const juce::File& file, int& bitsWritten,
+                          std::string& problem)
 {
     const int channels = wave.IsStereo() ? 2 : 1;
     const size_t values = wave.ReplySamplesCount();
     const size_t frames = values / (size_t) channels;
     if (frames > (size_t) std::numeric_limits<int>::max() || sampleRate == 0)
+    {
+        problem = "the sample does not fit a WAV file";
         return false;
+    }
 
     // Buffers kept from one sample to the next of a thread: fresh memory costs a page fault per
     // 4 KB on first touch, which made writing the samples take more system time than work.
@@ -61,18 +65,36 @@ bool WaveExporter::write (const CWaveData& wave, unsigned int sampleRate, const 
 
     file.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (file);
-    if (! stream->openedOk())
+    // The system's words ("No space left on device"), or ours when it has none.
+    const auto fail = [&problem] (const juce::FileOutputStream& s, const char* ours) {
+        const auto message = s.getStatus().getErrorMessage();
+        problem = message.isEmpty() ? ours : message.toStdString();
         return false;
+    };
+    if (! stream->openedOk())
+        return fail (*stream, "the file cannot be created");
+    auto* written = stream.get();
     juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatWriter> writer (
         format.createWriterFor (stream.get(), (double) sampleRate, (unsigned int) channels, bitsWritten, {}, 0));
     if (writer == nullptr)
+    {
+        problem = "the sample does not fit a WAV file";
         return false;
+    }
     stream.release(); // the writer owns it now
 
     const int* pointers[3] = { channelData[0].data(), channels == 2 ? channelData[1].data() : nullptr, nullptr };
-    if (frames > 0 && ! writer->write (pointers, (int) frames))
-        return false;
+    bool ok = frames == 0 || writer->write (pointers, (int) frames);
+    if (ok)
+        ok = writer->flush() && written->getStatus().wasOk();
+    if (! ok)
+        return fail (*written, "the file could not be written");
     writer.reset();
-    return file.existsAsFile();
+    if (! file.existsAsFile())
+    {
+        problem = "the file is gone after it was written";
+        return false;
+    }
+    return true;
 }

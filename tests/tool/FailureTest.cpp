@@ -115,6 +115,19 @@ std::string joined (const std::vector<std::string>& args)
 }
 } // namespace
 
+/** Each case fails with exit 1 and its words, and leaves every file of the folder as it was. */
+void expectRefused (ToolTest& test, const std::vector<RefusedCase>& cases)
+{
+    const auto before = contents (test.temp.get());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (joined (c.args));
+        EXPECT_EQ (test.run (c.args), 1) << test.err;
+        EXPECT_NE (test.err.find (c.inErr), std::string::npos) << test.err;
+        EXPECT_EQ (contents (test.temp.get()), before);
+    }
+}
+
 TEST_F (ToolFailureTest, AnExistingOutputIsReplacedOnlyWithForceAndNeverWhenItIsAnInput)
 {
     temp.file ("old.kci").replaceWithText ("the previous instrument");
@@ -124,7 +137,7 @@ TEST_F (ToolFailureTest, AnExistingOutputIsReplacedOnlyWithForceAndNeverWhenItIs
     ASSERT_TRUE (temp.file ("good/Kick_01.wav").createSymbolicLink (temp.file ("link.wav"), true));
     ASSERT_EQ (::link (path ("good/Kick_01.wav").c_str(), path ("hard.wav").c_str()), 0);
 
-    const RefusedCase cases[] = {
+    const std::vector<RefusedCase> cases = {
         { { "pack", "good", "-o", "old.kci" }, "'old.kci' exists; not overwritten (--force replaces it)" },
         { { "import", "kick.sfz", "-o", "old.kci" }, "exists; not overwritten" },
         { { "convert", "good.kci", "--rate", "48000", "-o", "old.kci" }, "exists; not overwritten" },
@@ -142,14 +155,7 @@ TEST_F (ToolFailureTest, AnExistingOutputIsReplacedOnlyWithForceAndNeverWhenItIs
         { { "export-sfz", "good.kci", "old.kci", "--force" }, "already exists and is not a folder" },
         { { "pack", "good", "-o", "full", "--force" }, "'full' is a folder" },
     };
-    const auto before = contents (temp.get());
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (joined (c.args));
-        EXPECT_EQ (run (c.args), 1) << err;
-        EXPECT_NE (err.find (c.inErr), std::string::npos) << err;
-        EXPECT_EQ (contents (temp.get()), before);
-    }
+    expectRefused (*this, cases);
 
     ASSERT_EQ (run ({ "pack", "good", "-o", "old.kci", "--force", "--quiet" }), 0) << err;
     CInstrument instrument (0);
@@ -205,13 +211,6 @@ TEST_F (ToolFailureTest, AWriteThatCannotBeDoneSaysWhy)
         cases.push_back ({ { "pack", "good", "-o", "locked/out.kci" }, "is not writable" });
         cases.push_back ({ { "extract", "good.kci", "locked/out" }, "Permission denied" });
     }
-    const auto before = contents (temp.get());
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (joined (c.args));
-        EXPECT_EQ (run (c.args), 1) << err;
-        EXPECT_NE (err.find (c.inErr), std::string::npos) << err;
-        EXPECT_EQ (contents (temp.get()), before);
-    }
+    expectRefused (*this, cases);
     temp.file ("locked").setReadOnly (false);
 }

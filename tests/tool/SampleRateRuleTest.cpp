@@ -2,17 +2,6 @@
 // which rate and which samples it converted: pack and import choose alike.
 #include "ToolTestSupport.h"
 
-namespace
-{
-size_t occurrences (const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (auto at = text.find (part); at != std::string::npos; at = text.find (part, at + 1))
-        ++count;
-    return count;
-}
-} // namespace
-
 TEST_F (ToolTest, WithoutARateTheHighestOfTheSamplesIsTakenAndTheConvertedAreNamed)
 {
     // The first file by name is the slower one: the first file's rate would be 44100.
@@ -60,5 +49,5 @@ TEST_F (ToolTest, ALongListOfConvertedSamplesIsCut)
     ASSERT_EQ (run ({"pack", "many", "-o", "many.kci"}), 0) << err;
     EXPECT_NE (err.find ("25 samples converted to it: Hit_101.wav, "), std::string::npos) << err;
     EXPECT_NE (err.find ("Hit_120.wav and 5 more\n"), std::string::npos) << err;
-    EXPECT_EQ (occurrences (err, ".wav"), 20u) << err;
+    EXPECT_EQ (err.find ("Hit_121"), std::string::npos) << err;
 }

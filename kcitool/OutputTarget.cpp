@@ -99,6 +99,15 @@ bool OutputTarget::writeInstrument (CInstrument& instrument, std::string& proble
 
 bool OutputTarget::writeBytes (const void* data, size_t size, std::string& problem) const
 {
+    std::string why;
+    if (writeFile (file, data, size, why))
+        return true;
+    problem = "cannot write '" + given + "': " + why;
+    return false;
+}
+
+bool OutputTarget::writeFile (const juce::File& file, const void* data, size_t size, std::string& why)
+{
     CReplacingFileWriter writer;
     if (writer.open (file))
     {
@@ -106,6 +115,6 @@ bool OutputTarget::writeBytes (const void* data, size_t size, std::string& probl
         if (writer.close())
             return true;
     }
-    problem = "cannot write '" + given + "': " + writer.failureReason();
+    why = writer.failureReason();
     return false;
 }

@@ -27,6 +27,9 @@ public:
     bool writeInstrument (CInstrument& instrument, std::string& problem) const;
     /** Writes `size` bytes. */
     bool writeBytes (const void* data, size_t size, std::string& problem) const;
+    /** Writes `size` bytes to `file`, replacing it only when all are on the disk; false with
+        the reason (the system's, in words a user knows) in `why`. */
+    static bool writeFile (const juce::File& file, const void* data, size_t size, std::string& why);
 
     /** The files a mapping names and its source (a folder, an .sfz, a mapping file): a
         command's inputs when it builds an instrument. */

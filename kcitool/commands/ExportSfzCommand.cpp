@@ -43,9 +43,16 @@ int ExportSfzCommand::run (const CommandLine& line, ToolOutput& output)
     std::ostringstream text;
     SfzWriter::write (instrument, exported.fileNames, source.getFileName().toStdString(), text);
     const auto sfz = folder.file (source.getFileNameWithoutExtension() + ".sfz");
-    if (! sfz.replaceWithText (juce::String::fromUTF8 (text.str().c_str()), false, false, "\n") || ! folder.commit (problem))
+    const std::string sfzText = text.str();
+    std::string why;
+    if (! OutputTarget::writeFile (sfz, sfzText.data(), sfzText.size(), why))
     {
-        output.error (problem.empty() ? "cannot write the .sfz file" : problem);
+        output.error ("cannot write the .sfz file: " + why);
+        return 1;
+    }
+    if (! folder.commit (problem))
+    {
+        output.error (problem);
         return 1;
     }
     return 0;

@@ -42,10 +42,10 @@ int ExtractCommand::run (const CommandLine& line, ToolOutput& output)
 
     CSampleMapping mapping = exported.mappingOf (instrument);
     mapping.sampleRate = rate;
-    if (! MappingFile::write (mapping, folder.file (MappingFile::kFileName).getFullPathName().toStdString())
+    if (! MappingFile::write (mapping, folder.file (MappingFile::kFileName).getFullPathName().toStdString(), problem)
         || ! folder.commit (problem))
     {
-        output.error (problem.empty() ? "cannot write the mapping" : problem);
+        output.error (problem);
         return 1;
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "WaveExporter.h"
 
+#include "ReplacingFileWriter.h"
 #include "WaveData.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -12,6 +13,8 @@ namespace
 {
 /** The codec's values are magnitudes over 2^23. */
 constexpr double kFullScale24 = 8388608.0;
+/** JUCE's FileOutputStream buffer: a volume with less room than one cannot take the next write. */
+constexpr size_t kStreamBufferBytes = 16384;
 } // namespace
 
 bool WaveExporter::write (const CWaveData& wave, unsigned int sampleRate, const juce::File& file, int& bitsWritten,
@@ -65,14 +68,14 @@ bool WaveExporter::write (const CWaveData& wave, unsigned int sampleRate, const 
 
     file.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (file);
-    // The system's words ("No space left on device"), or ours when it has none.
-    const auto fail = [&problem] (const juce::FileOutputStream& s, const char* ours) {
-        const auto message = s.getStatus().getErrorMessage();
-        problem = message.isEmpty() ? ours : message.toStdString();
+    // The system's words, as the instrument writer puts them ("the disk is full").
+    const auto fail = [&] (const juce::FileOutputStream& s) {
+        problem = CReplacingFileWriter::describeWriteFailure (s.getStatus().getErrorMessage().toStdString(),
+                                                              file.getParentDirectory(), kStreamBufferBytes);
         return false;
     };
     if (! stream->openedOk())
-        return fail (*stream, "the file cannot be created");
+        return fail (*stream);
     auto* written = stream.get();
     juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatWriter> writer (
@@ -89,7 +92,7 @@ bool WaveExporter::write (const CWaveData& wave, unsigned int sampleRate, const 
     if (ok)
         ok = writer->flush() && written->getStatus().wasOk();
     if (! ok)
-        return fail (*written, "the file could not be written");
+        return fail (*written);
     writer.reset();
     if (! file.existsAsFile())
     {

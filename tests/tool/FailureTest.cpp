@@ -13,7 +13,8 @@ protected:
         ASSERT_EQ (run ({ "pack", "good", "-o", "good.kci", "--quiet" }), 0) << err;
 
         // Not audio, though named so.
-        temp.file ("bad/Snare.wav").replaceWithText ("RIFF, but not really");
+        ASSERT_TRUE (temp.file ("bad").createDirectory());
+        ASSERT_TRUE (temp.file ("bad/Snare.wav").replaceWithText ("RIFF, but not really"));
         temp.file ("garbage.kci").replaceWithText ("KORVANE COMPRESSED INSTRUMENT, or so it says");
         temp.file ("full").createDirectory();
         temp.file ("full/keep.txt").replaceWithText ("mine");
@@ -86,6 +87,10 @@ TEST_F (ToolFailureTest, AFailedWriteKeepsTheFileThatWasThere)
 {
     temp.file ("out.kci").replaceWithText ("the previous instrument");
     EXPECT_NE (run ({ "pack", "bad", "-o", "out.kci" }), 0);
+    EXPECT_EQ (temp.file ("out.kci").loadFileAsString(), "the previous instrument");
+    // Allowed to replace it, the command fails later, at the damaged sample: the file stays.
+    EXPECT_EQ (run ({ "pack", "bad", "-o", "out.kci", "--force" }), 1);
+    EXPECT_NE (err.find ("Snare.wav"), std::string::npos) << err;
     EXPECT_EQ (temp.file ("out.kci").loadFileAsString(), "the previous instrument");
 }
 

@@ -156,20 +156,3 @@ bool InstrumentBuilder::build (CSampleMapping& mapping, const CReleaseValues& re
         fillArticulation (mapping.articulations[a], samples[a], release, instrument.articulations[a]);
     return true;
 }
-
-unsigned int InstrumentBuilder::firstFileRate (const CSampleMapping& mapping)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    for (const auto& articulation : mapping.articulations)
-        for (const auto& layer : articulation.layers)
-            for (const auto& cell : layer.cells)
-                if (! cell.file.empty())
-                {
-                    std::unique_ptr<juce::AudioFormatReader> reader (
-                        formats.createReaderFor (juce::File (juce::String::fromUTF8 (cell.file.c_str()))));
-                    if (reader != nullptr && reader->sampleRate >= 1.0 && reader->sampleRate <= 384000.0)
-                        return (unsigned int) reader->sampleRate;
-                }
-    return 44100;
-}

@@ -22,8 +22,4 @@ public:
         cannot be read. `mapping` is put in the order that was built (layers by level). */
     static bool build (CSampleMapping& mapping, const CReleaseValues& release, CInstrument& instrument, ToolOutput& output,
                        std::string& problem);
-
-    /** The rate of the first file the mapping names that can be read; 44100 when none can.
-        Used when no rate is asked for, so that samples recorded at one rate stay unconverted. */
-    static unsigned int firstFileRate (const CSampleMapping& mapping);
 };

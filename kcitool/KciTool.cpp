@@ -11,56 +11,74 @@
 #include "ToolOutput.h"
 #include "VerifyCommand.h"
 
-#include <map>
+#include <sstream>
+
+namespace
+{
+struct Command
+{
+    CommandSyntax (*syntax)();
+    int (*run) (const CommandLine&, ToolOutput&);
+};
+
+/** Every command, in the order the usage lists them. */
+const std::vector<Command>& commands()
+{
+    static const std::vector<Command> all{
+        {&InfoCommand::syntax, &InfoCommand::run},       {&VerifyCommand::syntax, &VerifyCommand::run},
+        {&ExtractCommand::syntax, &ExtractCommand::run}, {&PackCommand::syntax, &PackCommand::run},
+        {&ImportCommand::syntax, &ImportCommand::run},   {&ExportSfzCommand::syntax, &ExportSfzCommand::run},
+        {&ConvertCommand::syntax, &ConvertCommand::run}, {&RenderCommand::syntax, &RenderCommand::run},
+    };
+    return all;
+}
+
+std::vector<CommandSyntax> syntaxes()
+{
+    std::vector<CommandSyntax> result;
+    for (const auto& command : commands())
+        result.push_back (command.syntax());
+    return result;
+}
+} // namespace
+
+std::string KciTool::version()
+{
+    return std::string ("kcitool ") + KCITOOL_VERSION;
+}
 
 void KciTool::printUsage (std::ostream& out)
 {
-    out << "usage: kcitool COMMAND ... [--quiet]\n"
-           "  info FILE [--json]            rate, articulations, layers, slots and samples\n"
-           "  verify FILE                   exit 0 for a sound file, else 1 and what is wrong\n"
-           "  extract FILE DIR              one WAV per sample and a mapping that pack reads back\n"
-           "  pack DIR -o FILE [--rate R] [--dry-run] [--preset NAME]\n"
-           "                                a folder of samples (or an extracted one) to a .kci\n"
-           "  import SOURCE -o FILE [--rate R] [--preset NAME]\n"
-           "                                an .sfz file or a Hydrogen drumkit.xml to a .kci\n"
-           "  export-sfz FILE DIR           WAVs and an .sfz that plays like the instrument\n"
-           "  convert FILE --rate R -o OUT  every sample converted to rate R\n"
-           "  render FILE --midi IN.mid -o OUT.wav [--rate R] [--articulation N]\n"
-           "                                the instrument played from a MIDI file (N -1: kit)\n";
+    out << "usage: kcitool COMMAND ARGUMENTS [OPTIONS] [--quiet]\n"
+           "       kcitool --version | --help | COMMAND --help\n"
+           "Options take their value as \"--rate 48000\" or \"--rate=48000\". An existing output file is\n"
+           "replaced only with --force, and never when it is one of the command's inputs.\n";
+    for (const auto& syntax : syntaxes())
+        out << "  " << syntax.usage() << "\n      " << syntax.summary << '\n';
 }
 
 int KciTool::run (const std::vector<std::string>& args, ToolOutput& output)
 {
+    std::ostringstream usage;
+    printUsage (usage);
     CommandLine line;
-    std::string problem;
-    if (! line.parse (args, problem))
+    const auto outcome = line.parse (syntaxes(), args, usage.str(), version());
+    output.quiet = line.quiet;
+    if (outcome == CommandLine::Outcome::answered)
     {
-        output.error (problem);
+        output.out << line.answer;
+        return 0;
+    }
+    if (outcome == CommandLine::Outcome::wrong)
+    {
+        if (!line.problem.empty())
+            output.error (line.problem);
+        if (line.showUsage)
+            output.err << usage.str();
         return 2;
     }
-    output.quiet = line.has ("--quiet");
-
-    using Runner = int (*) (const CommandLine&, ToolOutput&);
-    static const std::map<std::string, Runner> commands {
-        { "info", &InfoCommand::run },       { "verify", &VerifyCommand::run },
-        { "extract", &ExtractCommand::run }, { "pack", &PackCommand::run },
-        { "import", &ImportCommand::run },   { "export-sfz", &ExportSfzCommand::run },
-        { "convert", &ConvertCommand::run },
-    };
-
-    if (line.command.empty() || line.has ("--help") || line.has ("-h"))
-    {
-        printUsage (line.command.empty() && ! line.has ("--help") && ! line.has ("-h") ? output.err : output.out);
-        return line.command.empty() && ! line.has ("--help") && ! line.has ("-h") ? 2 : 0;
-    }
-    if (line.command == "render")
-        return RenderCommand::run (args, output);
-    const auto found = commands.find (line.command);
-    if (found == commands.end())
-    {
-        output.error ("unknown command '" + line.command + "'");
-        printUsage (output.err);
-        return 2;
-    }
-    return found->second (line, output);
+    for (const auto& command : commands())
+        if (command.syntax().name == line.command)
+            return command.run (line, output);
+    return 2; // parse() names only declared commands
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,4 +15,6 @@ public:
     static int run (const std::vector<std::string>& args, ToolOutput& output);
 
     static void printUsage (std::ostream& out);
+    /** "kcitool 1.2.0": the project's version. */
+    static std::string version();
 };

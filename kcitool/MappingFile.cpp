@@ -1,5 +1,7 @@
 #include "MappingFile.h"
 
+#include "OutputTarget.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdio>
@@ -30,7 +32,7 @@ std::string utf8 (const juce::String& text)
 }
 } // namespace
 
-bool MappingFile::write (const CSampleMapping& mapping, const std::string& path)
+bool MappingFile::write (const CSampleMapping& mapping, const std::string& path, std::string& problem)
 {
     juce::XmlElement root ("kcitool-mapping");
     root.setAttribute ("rate", (int) mapping.sampleRate);
@@ -65,7 +67,13 @@ bool MappingFile::write (const CSampleMapping& mapping, const std::string& path)
             }
         }
     }
-    return root.writeTo (juce::File (juce::String::fromUTF8 (path.c_str())));
+    const auto text = root.toString();
+    std::string why;
+    if (OutputTarget::writeFile (juce::File (juce::String::fromUTF8 (path.c_str())), text.toRawUTF8(),
+                                 text.getNumBytesAsUTF8(), why))
+        return true;
+    problem = "cannot write the mapping: " + why;
+    return false;
 }
 
 bool MappingFile::read (const std::string& path, CSampleMapping& mapping, std::string& problem)

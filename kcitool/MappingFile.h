@@ -15,7 +15,8 @@ class MappingFile
 public:
     static constexpr const char* kFileName = "kcitool-mapping.xml";
 
-    static bool write (const CSampleMapping& mapping, const std::string& path);
+    /** False with `problem` (which file, and why) when it cannot be written. */
+    static bool write (const CSampleMapping& mapping, const std::string& path, std::string& problem);
     /** Reads the mapping at `path`; file names become absolute (relative to its folder). */
     static bool read (const std::string& path, CSampleMapping& mapping, std::string& problem);
 };

@@ -3,19 +3,31 @@
 #include "CommandLine.h"
 #include "InstrumentData.h"
 #include "KciFile.h"
+#include "OutputTarget.h"
 #include "ToolOutput.h"
 
-#include <juce_core/juce_core.h>
+CommandSyntax ConvertCommand::syntax()
+{
+    return CommandSyntax ("convert", "every sample converted to rate R")
+        .argument ("FILE", "the instrument (.kci)")
+        .valued ("--rate", "R", "the new rate in Hz", true)
+        .output ("OUT", true);
+}
 
 int ConvertCommand::run (const CommandLine& line, ToolOutput& output)
 {
     std::string problem;
     unsigned int rate = 0;
-    if (! line.check (1, {}, { "--rate", "-o" }, problem) || ! line.has ("-o") || ! line.has ("--rate")
-        || ! line.rate ("--rate", rate, problem))
+    if (! line.rate ("--rate", rate, problem))
     {
-        output.error (problem.empty() ? "'convert' needs --rate R and -o OUT" : problem);
+        output.error (problem);
         return 2;
+    }
+    const OutputTarget target (line.value ("-o"), line.has ("--force"));
+    if (! target.check ({ OutputTarget::argumentFile (line.positionals[0]) }, problem))
+    {
+        output.error (problem);
+        return 1;
     }
 
     // The loader converts every sample whose stored rate differs from the instrument's.
@@ -25,11 +37,9 @@ int ConvertCommand::run (const CommandLine& line, ToolOutput& output)
         return 1;
     output.progress ("converting", 1, 1);
 
-    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (line.value ("-o").c_str()));
-    if (! instrument.ConvertInstrument (target.getFullPathName().toRawUTF8()))
+    if (! target.writeInstrument (instrument, problem))
     {
-        output.error ("cannot write '" + line.value ("-o") + "'"
-                      + (instrument.lastError.empty() ? std::string() : ": " + instrument.lastError));
+        output.error (problem);
         return 1;
     }
     return 0;

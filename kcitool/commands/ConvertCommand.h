@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommandSyntax.h"
+
 class CommandLine;
 class ToolOutput;
 
@@ -7,5 +9,6 @@ class ToolOutput;
 class ConvertCommand
 {
 public:
+    static CommandSyntax syntax();
     static int run (const CommandLine& line, ToolOutput& output);
 };

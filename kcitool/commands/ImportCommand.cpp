@@ -4,26 +4,37 @@
 #include "HydrogenKitReader.h"
 #include "InstrumentBuilder.h"
 #include "InstrumentData.h"
+#include "OutputTarget.h"
 #include "PresetChoice.h"
+#include "SampleRateChoice.h"
 #include "SfzReader.h"
 #include "ToolOutput.h"
 
 #include <juce_core/juce_core.h>
 
+CommandSyntax ImportCommand::syntax()
+{
+    return CommandSyntax ("import", "an .sfz file or a Hydrogen drumkit.xml to a .kci")
+        .argument ("SOURCE", "the .sfz file, or the kit's drumkit.xml or folder")
+        .output ("FILE", true)
+        .valued ("--rate", "R", "the instrument's rate in Hz (default: the highest of its samples)")
+        .valued ("--preset", "NAME", "the release-time preset of RVG_Ini.xml");
+}
+
 int ImportCommand::run (const CommandLine& line, ToolOutput& output)
 {
     std::string problem;
     unsigned int rate = 0;
-    if (! line.check (1, {}, { "-o", "--rate", "--preset" }, problem)
-        || (line.has ("--rate") && ! line.rate ("--rate", rate, problem)))
+    if (line.has ("--rate") && ! line.rate ("--rate", rate, problem))
     {
         output.error (problem);
         return 2;
     }
-    if (! line.has ("-o"))
+    const OutputTarget target (line.value ("-o"), line.has ("--force"));
+    if (! target.check ({ OutputTarget::argumentFile (line.positionals[0]) }, problem))
     {
-        output.error ("'import' needs -o FILE");
-        return 2;
+        output.error (problem);
+        return 1;
     }
 
     CReleaseValues release;
@@ -59,9 +70,15 @@ int ImportCommand::run (const CommandLine& line, ToolOutput& output)
         }
     }
 
-    if (rate == 0)
-        rate = InstrumentBuilder::firstFileRate (mapping);
-    CInstrument instrument (rate);
+    // The samples are inputs too: the output must not be one of them.
+    const auto chosen = SampleRateChoice::choose (mapping, rate);
+    if (! target.check (OutputTarget::inputsOf (mapping, source), problem))
+    {
+        output.error (problem);
+        return 1;
+    }
+    chosen.report (output);
+    CInstrument instrument (chosen.rate);
     if (! InstrumentBuilder::build (mapping, release, instrument, output, problem))
     {
         output.error (problem);
@@ -69,10 +86,9 @@ int ImportCommand::run (const CommandLine& line, ToolOutput& output)
     }
     dropped.report (output);
 
-    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (line.value ("-o").c_str()));
-    if (! instrument.ConvertInstrument (target.getFullPathName().toRawUTF8()))
+    if (! target.writeInstrument (instrument, problem))
     {
-        output.error ("cannot write '" + line.value ("-o") + "'");
+        output.error (problem);
         return 1;
     }
     return 0;

@@ -127,15 +127,15 @@ void printText (CInstrument& instrument, unsigned int rate, std::ostream& out)
 }
 } // namespace
 
+CommandSyntax InfoCommand::syntax()
+{
+    return CommandSyntax ("info", "rate, articulations, layers, slots and samples")
+        .argument ("FILE", "the instrument (.kci)")
+        .flag ("--json", "the same as one JSON object");
+}
+
 int InfoCommand::run (const CommandLine& line, ToolOutput& output)
 {
-    std::string problem;
-    if (! line.check (1, { "--json" }, {}, problem))
-    {
-        output.error (problem);
-        return 2;
-    }
-
     // Held at the file's own rate: nothing is converted just to be described.
     CInstrument instrument (0);
     if (! KciFile::load (line.positionals[0], instrument, output))

@@ -6,17 +6,28 @@
 #include "InstrumentData.h"
 #include "MappingFile.h"
 #include "MappingPrinter.h"
+#include "OutputTarget.h"
 #include "PresetChoice.h"
+#include "SampleRateChoice.h"
 #include "ToolOutput.h"
 
 #include <juce_core/juce_core.h>
+
+CommandSyntax PackCommand::syntax()
+{
+    return CommandSyntax ("pack", "a folder of samples (or an extracted one) to a .kci")
+        .argument ("DIR", "the folder: each subfolder an articulation")
+        .output ("FILE", false)
+        .valued ("--rate", "R", "the instrument's rate in Hz (default: the highest of its samples)")
+        .flag ("--dry-run", "print the mapping, write nothing")
+        .valued ("--preset", "NAME", "the release-time preset of RVG_Ini.xml");
+}
 
 int PackCommand::run (const CommandLine& line, ToolOutput& output)
 {
     std::string problem;
     unsigned int rate = 0;
-    if (! line.check (1, { "--dry-run" }, { "-o", "--rate", "--preset" }, problem)
-        || (line.has ("--rate") && ! line.rate ("--rate", rate, problem)))
+    if (line.has ("--rate") && ! line.rate ("--rate", rate, problem))
     {
         output.error (problem);
         return 2;
@@ -25,6 +36,13 @@ int PackCommand::run (const CommandLine& line, ToolOutput& output)
     {
         output.error ("'pack' needs -o FILE (or --dry-run)");
         return 2;
+    }
+    const bool writes = ! line.has ("--dry-run");
+    const OutputTarget target (line.value ("-o"), line.has ("--force"));
+    if (writes && ! target.check ({ OutputTarget::argumentFile (line.positionals[0]) }, problem))
+    {
+        output.error (problem);
+        return 1;
     }
 
     CReleaseValues release;
@@ -45,9 +63,17 @@ int PackCommand::run (const CommandLine& line, ToolOutput& output)
         return 1;
     }
 
-    if (rate == 0)
-        rate = mapping.sampleRate != 0 ? mapping.sampleRate : InstrumentBuilder::firstFileRate (mapping);
-    CInstrument instrument (rate);
+    // The samples and the mapping file are inputs too: the output must not be one of them.
+    auto inputs = OutputTarget::inputsOf (mapping, line.positionals[0]);
+    inputs.push_back (mappingFile);
+    if (writes && ! target.check (inputs, problem))
+    {
+        output.error (problem);
+        return 1;
+    }
+    const auto chosen = SampleRateChoice::choose (mapping, rate);
+    chosen.report (output);
+    CInstrument instrument (chosen.rate);
     if (! InstrumentBuilder::build (mapping, release, instrument, output, problem))
     {
         output.error (problem);
@@ -62,10 +88,9 @@ int PackCommand::run (const CommandLine& line, ToolOutput& output)
         return 0;
     }
 
-    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (line.value ("-o").c_str()));
-    if (! instrument.ConvertInstrument (target.getFullPathName().toRawUTF8()))
+    if (! target.writeInstrument (instrument, problem))
     {
-        output.error ("cannot write '" + line.value ("-o") + "'");
+        output.error (problem);
         return 1;
     }
     return 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommandSyntax.h"
+
 class CommandLine;
 class ToolOutput;
 
@@ -8,5 +10,6 @@ class ToolOutput;
 class PackCommand
 {
 public:
+    static CommandSyntax syntax();
     static int run (const CommandLine& line, ToolOutput& output);
 };

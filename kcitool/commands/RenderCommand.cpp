@@ -6,54 +6,28 @@
 #include "KciFile.h"
 #include "MidiFileEvents.h"
 #include "OfflineRender.h"
+#include "OutputTarget.h"
 #include "ToolOutput.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <set>
 
-namespace
+CommandSyntax RenderCommand::syntax()
 {
-juce::File argumentFile (const std::string& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
+    return CommandSyntax ("render", "the instrument played from a MIDI file (N -1: kit)")
+        .argument ("FILE", "the instrument (.kci)")
+        .valued ("--midi", "IN.mid", "the notes to play (a standard MIDI file)", true)
+        .output ("OUT.wav", true)
+        .valued ("--rate", "R", "the output's rate in Hz (default: the instrument's)")
+        .valued ("--articulation", "N", "-1 (the default) plays the kit; N >= 0 articulation N on every key");
 }
 
-/** Splits the arguments as CommandLine does, with this command's options taking values. */
-bool parse (const std::vector<std::string>& args, CommandLine& line, std::string& problem)
-{
-    static const std::set<std::string> valued{"--midi", "-o", "--rate", "--articulation"};
-    for (size_t i = 0; i < args.size(); ++i)
-    {
-        const std::string& arg = args[i];
-        if (valued.count (arg) != 0)
-        {
-            if (i + 1 >= args.size())
-            {
-                problem = "option " + arg + " needs a value";
-                return false;
-            }
-            line.options[arg] = args[++i];
-        }
-        else if (arg.size() > 1 && arg[0] == '-')
-            line.options[arg] = {};
-        else if (line.command.empty())
-            line.command = arg;
-        else
-            line.positionals.push_back (arg);
-    }
-    return true;
-}
-} // namespace
-
-int RenderCommand::run (const std::vector<std::string>& args, ToolOutput& output)
+int RenderCommand::run (const CommandLine& line, ToolOutput& output)
 {
     std::string problem;
     unsigned int rate = 0;
-    CommandLine line;
-    if (!parse (args, line, problem) || !line.check (1, {}, {"--midi", "-o", "--rate", "--articulation"}, problem) ||
-        !line.has ("--midi") || !line.has ("-o") || (line.has ("--rate") && !line.rate ("--rate", rate, problem)))
+    if (line.has ("--rate") && !line.rate ("--rate", rate, problem))
     {
-        output.error (problem.empty() ? "'render' needs --midi IN.mid and -o OUT.wav" : problem);
+        output.error (problem);
         return 2;
     }
     int articulation = InstrumentPlayer::kKitArticulation;
@@ -68,14 +42,15 @@ int RenderCommand::run (const std::vector<std::string>& args, ToolOutput& output
         articulation = text.getIntValue();
     }
 
-    const auto target = argumentFile (line.value ("-o"));
-    if (target.exists())
+    const OutputTarget target (line.value ("-o"), line.has ("--force"));
+    const auto midiFile = OutputTarget::argumentFile (line.value ("--midi"));
+    if (!target.check ({OutputTarget::argumentFile (line.positionals[0]), midiFile}, problem))
     {
-        output.error ("'" + line.value ("-o") + "' exists; not overwritten");
+        output.error (problem);
         return 1;
     }
 
-    juce::FileInputStream midiStream (argumentFile (line.value ("--midi")));
+    juce::FileInputStream midiStream (midiFile);
     juce::MidiBuffer events;
     if (!midiStream.openedOk())
     {
@@ -113,22 +88,24 @@ int RenderCommand::run (const std::vector<std::string>& args, ToolOutput& output
     const auto audio = OfflineRender::render (player, events);
     output.progress ("rendering", 1, 1);
 
-    std::unique_ptr<juce::OutputStream> stream (target.createOutputStream().release());
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    if (stream != nullptr)
-        writer.reset (wav.createWriterFor (stream.get(), outputRate, 2, 32, {}, 0));
-    if (writer == nullptr)
+    // Written whole into memory (the audio is there whole already), then to the file: an
+    // existing file is replaced only once every byte is on the disk.
+    juce::MemoryBlock wavBytes;
     {
-        output.error ("cannot write '" + line.value ("-o") + "'");
-        return 1;
+        juce::WavAudioFormat wav;
+        auto stream = std::make_unique<juce::MemoryOutputStream> (wavBytes, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), outputRate, 2, 32, {}, 0));
+        if (writer != nullptr)
+            stream.release(); // the writer owns it, and finishes the header when it goes
+        if (writer == nullptr || !writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+        {
+            output.error ("cannot write '" + target.given + "': the audio cannot be put in a WAV file");
+            return 1;
+        }
     }
-    stream.release(); // the writer owns the stream now
-    if (!writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) || !writer->flush())
+    if (!target.writeBytes (wavBytes.getData(), wavBytes.getSize(), problem))
     {
-        writer.reset();
-        target.deleteFile();
-        output.error ("cannot write '" + line.value ("-o") + "'");
+        output.error (problem);
         return 1;
     }
     return 0;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-#include <vector>
+#include "CommandSyntax.h"
 
+class CommandLine;
 class ToolOutput;
 
 /** `render FILE.kci --midi IN.mid -o OUT.wav [--rate R] [--articulation N]`: the instrument
@@ -10,7 +10,6 @@ class ToolOutput;
 class RenderCommand
 {
 public:
-    /** Takes the whole command line (from the command's name on): its options take values,
-        and --articulation -1 one that starts with a dash. */
-    static int run (const std::vector<std::string>& args, ToolOutput& output);
+    static CommandSyntax syntax();
+    static int run (const CommandLine& line, ToolOutput& output);
 };

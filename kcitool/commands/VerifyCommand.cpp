@@ -5,15 +5,13 @@
 #include "KciFile.h"
 #include "ToolOutput.h"
 
+CommandSyntax VerifyCommand::syntax()
+{
+    return CommandSyntax ("verify", "exit 0 for a sound file, else 1 and what is wrong").argument ("FILE", "the instrument (.kci)");
+}
+
 int VerifyCommand::run (const CommandLine& line, ToolOutput& output)
 {
-    std::string problem;
-    if (! line.check (1, {}, {}, problem))
-    {
-        output.error (problem);
-        return 2;
-    }
-
     CInstrument instrument (0);
     if (! KciFile::load (line.positionals[0], instrument, output))
         return 1;

@@ -24,20 +24,22 @@ bool SampleExport::write (const CInstrument& instrument, unsigned int rate, cons
     std::atomic<bool> failed { false };
     std::mutex progressLock;
     size_t done = 0;
-    std::string failedName;
+    std::string failedName, failedWhy;
 
     // Each sample is decoded and written on its own; the pool is only read.
     const auto work = [&] {
         for (size_t i = next++; i < count && ! failed; i = next++)
         {
             int bits = 0;
+            std::string why;
             const auto file = folder.file (juce::String::fromUTF8 (fileNames[i].c_str()));
-            const bool ok = WaveExporter::write (*instrument.wavePool.ReplyWaveData (i), rate, file, bits);
+            const bool ok = WaveExporter::write (*instrument.wavePool.ReplyWaveData (i), rate, file, bits, why);
             std::lock_guard<std::mutex> lock (progressLock);
             if (! ok)
             {
                 failed = true;
                 failedName = fileNames[i];
+                failedWhy = why;
                 return;
             }
             if (bits == 32)
@@ -60,7 +62,7 @@ bool SampleExport::write (const CInstrument& instrument, unsigned int rate, cons
     floatFiles = floats;
     if (failed)
     {
-        problem = "cannot write '" + failedName + "'";
+        problem = "cannot write '" + failedName + "': " + failedWhy;
         return false;
     }
     if (floatFiles > 0)

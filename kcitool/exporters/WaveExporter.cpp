@@ -1,5 +1,6 @@
 #include "WaveExporter.h"
 
+#include "ReplacingFileWriter.h"
 #include "WaveData.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -12,15 +13,21 @@ namespace
 {
 /** The codec's values are magnitudes over 2^23. */
 constexpr double kFullScale24 = 8388608.0;
+/** JUCE's FileOutputStream buffer: a volume with less room than one cannot take the next write. */
+constexpr size_t kStreamBufferBytes = 16384;
 } // namespace
 
-bool WaveExporter::write (const CWaveData& wave, unsigned int sampleRate, const juce::File& file, int& bitsWritten)
+bool WaveExporter::write (const CWaveData& wave, unsigned int sampleRate, const juce::File& file, int& bitsWritten,
+                          std::string& problem)
 {
     const int channels = wave.IsStereo() ? 2 : 1;
     const size_t values = wave.ReplySamplesCount();
     const size_t frames = values / (size_t) channels;
     if (frames > (size_t) std::numeric_limits<int>::max() || sampleRate == 0)
+    {
+        problem = "the sample does not fit a WAV file";
         return false;
+    }
 
     // Buffers kept from one sample to the next of a thread: fresh memory costs a page fault per
     // 4 KB on first touch, which made writing the samples take more system time than work.
@@ -61,18 +68,36 @@ bool WaveExporter::write (const CWaveData& wave, unsigned int sampleRate, const 
 
     file.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (file);
-    if (! stream->openedOk())
+    // The system's words, as the instrument writer puts them ("the disk is full").
+    const auto fail = [&] (const juce::FileOutputStream& s) {
+        problem = CReplacingFileWriter::describeWriteFailure (s.getStatus().getErrorMessage().toStdString(),
+                                                              file.getParentDirectory(), kStreamBufferBytes);
         return false;
+    };
+    if (! stream->openedOk())
+        return fail (*stream);
+    auto* written = stream.get();
     juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatWriter> writer (
         format.createWriterFor (stream.get(), (double) sampleRate, (unsigned int) channels, bitsWritten, {}, 0));
     if (writer == nullptr)
+    {
+        problem = "the sample does not fit a WAV file";
         return false;
+    }
     stream.release(); // the writer owns it now
 
     const int* pointers[3] = { channelData[0].data(), channels == 2 ? channelData[1].data() : nullptr, nullptr };
-    if (frames > 0 && ! writer->write (pointers, (int) frames))
-        return false;
+    bool ok = frames == 0 || writer->write (pointers, (int) frames);
+    if (ok)
+        ok = writer->flush() && written->getStatus().wasOk();
+    if (! ok)
+        return fail (*written);
     writer.reset();
-    return file.existsAsFile();
+    if (! file.existsAsFile())
+    {
+        problem = "the file is gone after it was written";
+        return false;
+    }
+    return true;
 }

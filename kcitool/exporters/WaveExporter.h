@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 class CWaveData;
 
 /**
@@ -13,6 +15,8 @@ class CWaveData;
 class WaveExporter
 {
 public:
-    /** False when the file cannot be written. `bitsWritten` is 24 or 32. */
-    static bool write (const CWaveData& wave, unsigned int sampleRate, const juce::File& file, int& bitsWritten);
+    /** False when the file cannot be written, with the system's reason in `problem`.
+        `bitsWritten` is 24 or 32. */
+    static bool write (const CWaveData& wave, unsigned int sampleRate, const juce::File& file, int& bitsWritten,
+                       std::string& problem);
 };

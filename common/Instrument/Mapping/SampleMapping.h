@@ -56,4 +56,6 @@ public:
 
     /** Number of cells that name a file. */
     size_t fileCount() const;
+    /** Every file named (the sample list's, then the cells'), each once, in the order named. */
+    std::vector<std::string> files() const;
 };

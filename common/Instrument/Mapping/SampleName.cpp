@@ -47,6 +47,21 @@ int dynamicLevel (const std::string& token)
             return i + 1;
     return 0;
 }
+/** A dynamic with a round-robin number glued to it ("ff1", "pp2"): true with both set. A
+    capital F alone with a number is the note F ("Piano_F4"), not forte. */
+bool dynamicWithNumber (const std::string& token, int& level, long& number)
+{
+    size_t digitsFrom = token.size();
+    while (digitsFrom > 0 && std::isdigit ((unsigned char) token[digitsFrom - 1]))
+        --digitsFrom;
+    const std::string mark = token.substr (0, digitsFrom);
+    const std::string digits = token.substr (digitsFrom);
+    if (mark.empty() || mark == "F" || ! allDigits (digits) || dynamicLevel (mark) == 0)
+        return false;
+    level = dynamicLevel (mark);
+    number = std::atol (digits.c_str());
+    return true;
+}
 } // namespace
 
 SampleName::SampleName (const std::string& fileStem)
@@ -88,6 +103,11 @@ SampleName::SampleName (const std::string& fileStem)
         {
             hasCell = true;
             cell = std::atol (token.c_str());
+        }
+        else if (! hasCell && ! hasLayer && dynamicWithNumber (token, layer, number))
+        {
+            hasLayer = hasCell = true;
+            cell = number;
         }
         else
             break;

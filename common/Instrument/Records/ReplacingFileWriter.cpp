@@ -334,8 +334,8 @@ bool CReplacingFileWriter::close()
         complete = ! writeFailed && status.wasOk();
         writeFile.reset();
         if (! complete)
-            failure = describeWriteFailure (status.getErrorMessage(), writeTarget->getFile().getParentDirectory(),
-                                            kWriteBufferBytes);
+            failure = ::describeWriteFailure (status.getErrorMessage(), writeTarget->getFile().getParentDirectory(),
+                                              kWriteBufferBytes);
 
         // The size on disk catches a short write that the stream's buffer did not report.
         if (complete && writeTarget->getFile().getSize() != (juce::int64) bytesWritten)
@@ -364,6 +364,12 @@ bool CReplacingFileWriter::close()
 bool CReplacingFileWriter::ok() const
 {
     return writeFile != nullptr && ! writeFailed;
+}
+
+std::string CReplacingFileWriter::describeWriteFailure (const std::string& systemMessage, const juce::File& folder,
+                                                       size_t wanted)
+{
+    return ::describeWriteFailure (juce::String::fromUTF8 (systemMessage.c_str()), folder, wanted);
 }
 
 bool CReplacingFileWriter::isTemporaryNameFor (const std::string& fileName, const std::string& targetName)

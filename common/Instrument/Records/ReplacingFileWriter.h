@@ -52,6 +52,10 @@ public:
     /** Writes `count` bytes; null `data` writes zeros. */
     void write (const void* data, size_t count);
 
+    /** Why a write into `folder` failed, in a user's words, from the stream's system message
+        (which a write the system cut short leaves empty) and the bytes the write wanted. */
+    static std::string describeWriteFailure (const std::string& systemMessage, const juce::File& folder, size_t wanted);
+
     /** The name that a save in progress to `target` gives its temporary file. */
     static bool isTemporaryNameFor (const std::string& fileName, const std::string& targetName);
 

@@ -3,10 +3,10 @@
 #include "CommandLine.h"
 #include "FolderMapper.h"
 #include "InstrumentBuilder.h"
-#include "InstrumentData.h"
 #include "MappingFile.h"
 #include "MappingPrinter.h"
 #include "PresetChoice.h"
+#include "StreamedPack.h"
 #include "ToolOutput.h"
 
 #include <juce_core/juce_core.h>
@@ -47,26 +47,19 @@ int PackCommand::run (const CommandLine& line, ToolOutput& output)
 
     if (rate == 0)
         rate = mapping.sampleRate != 0 ? mapping.sampleRate : InstrumentBuilder::firstFileRate (mapping);
-    CInstrument instrument (rate);
-    if (! InstrumentBuilder::build (mapping, release, instrument, output, problem))
+    // The samples are read as they are written, never held all at once; the dry run reads only
+    // what the order by level and the velocities it prints need.
+    const bool dryRun = line.has ("--dry-run");
+    const auto target =
+        juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (line.value ("-o").c_str()));
+    if (!(dryRun ? StreamedPack::dryRun (mapping, release, rate, output, problem)
+                 : StreamedPack::write (mapping, release, rate, target.getFullPathName().toStdString(),
+                                        line.value ("-o"), output, problem)))
     {
         output.error (problem);
         return 1;
     }
-
-    // The dry run reads the samples too: the order by level and the velocities it prints are
-    // those a real run would write.
-    if (line.has ("--dry-run"))
-    {
+    if (dryRun)
         MappingPrinter::print (mapping, output.out);
-        return 0;
-    }
-
-    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (line.value ("-o").c_str()));
-    if (! instrument.ConvertInstrument (target.getFullPathName().toRawUTF8()))
-    {
-        output.error ("cannot write '" + line.value ("-o") + "'");
-        return 1;
-    }
     return 0;
 }

@@ -91,9 +91,55 @@ bool CAudioFileReader::fail (const std::string& why)
     return false;
 }
 
+struct CAudioFileReader::Opened
+{
+    juce::File file;
+    CAudioFileCheck check;
+    juce::AudioFormatManager formats;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    int channelCount = 0;
+    uint32_t rate = 0;
+    int64_t frameCount = 0;
+};
+
 bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
 {
     *this = CAudioFileReader();
+    Opened opened;
+    if (!open (filePath, maxSeconds, UINT64_MAX, opened))
+        return false;
+    std::unique_ptr<float[]> samples (new float[(size_t)opened.frameCount * (size_t)opened.channelCount]());
+    if (!fill (opened, samples.get()))
+        return false;
+    values = std::move (samples);
+    return true;
+}
+
+bool CAudioFileReader::readInto (const char* filePath, uint32_t maxSeconds, uint64_t maxFrames,
+                                 std::vector<float>& into)
+{
+    *this = CAudioFileReader();
+    Opened opened;
+    if (!open (filePath, maxSeconds, maxFrames, opened))
+        return false;
+    into.resize ((size_t)opened.frameCount * (size_t)opened.channelCount);
+    return fill (opened, into.data());
+}
+
+bool CAudioFileReader::readHeader (const char* filePath, uint32_t maxSeconds)
+{
+    *this = CAudioFileReader();
+    Opened opened;
+    if (!open (filePath, maxSeconds, UINT64_MAX, opened))
+        return false;
+    sampleRate = opened.rate;
+    channels = opened.channelCount;
+    frames = (uint32_t)opened.frameCount;
+    return true;
+}
+
+bool CAudioFileReader::open (const char* filePath, uint32_t maxSeconds, uint64_t maxFrames, Opened& opened)
+{
     const auto refuse = [this] (const std::string& why) { return fail (why); };
     if (filePath == nullptr || filePath[0] == 0)
         return refuse ("no file was given");
@@ -106,7 +152,7 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
     if (! file.existsAsFile())
         return refuse ("the file does not exist");
 
-    CAudioFileCheck check;
+    CAudioFileCheck& check = opened.check;
     {
         auto stream = file.createInputStream();
         if (stream == nullptr)
@@ -116,9 +162,9 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
             return refuse (check.problem);
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (createReaderByContent (formats, file, check.kind));
+    opened.formats.registerBasicFormats();
+    opened.reader = createReaderByContent (opened.formats, file, check.kind);
+    auto& reader = opened.reader;
     if (reader == nullptr)
         return refuse ("the file's audio format is damaged or not supported");
 
@@ -147,12 +193,29 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
     frameCount = std::min<int64_t> (frameCount, (int64_t) maxSeconds * rate);
     if (frameCount == 0 && claimed > 0)
         return refuse ("the file holds no audio data");
+    // Compressed files are read whole: their silent end is known only at their end (fill).
+    const bool compressed = check.kind == CAudioFileCheck::Kind::flac || check.kind == CAudioFileCheck::Kind::ogg;
+    if (!compressed)
+        frameCount = std::min<int64_t> (frameCount, (int64_t)std::min<uint64_t> (maxFrames, 1ull << 40));
 
-    const size_t count = (size_t) frameCount * (size_t) channelCount;
-    std::unique_ptr<float[]> samples (new float[count]());
-    if (! wholeBytes)
+    opened.file = file;
+    opened.channelCount = channelCount;
+    opened.rate = rate;
+    opened.frameCount = frameCount;
+    return true;
+}
+
+bool CAudioFileReader::fill (Opened& opened, float* samples)
+{
+    const auto refuse = [this] (const std::string& why) { return fail (why); };
+    const CAudioFileCheck& check = opened.check;
+    auto& reader = opened.reader;
+    const int channelCount = opened.channelCount;
+    int64_t frameCount = opened.frameCount;
+
+    if (check.bytesPerValue != 0)
     {
-        if (! readContainedValues (file, check, (uint64_t) frameCount, samples.get()))
+        if (!readContainedValues (opened.file, check, (uint64_t)frameCount, samples))
             return refuse ("the file's audio data cannot be read");
     }
     else
@@ -169,7 +232,7 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
             for (int c = 0; c < channelCount; ++c)
             {
                 const int* source = destinations[c];
-                float* out = samples.get() + (size_t) start * (size_t) channelCount + (size_t) c;
+                float* out = samples + (size_t)start * (size_t)channelCount + (size_t)c;
                 for (int j = 0; j < n; ++j, out += channelCount)
                 {
                     if (floatSource)
@@ -191,7 +254,7 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
         int64_t kept = frameCount;
         while (kept > 0)
         {
-            const float* frame = samples.get() + (size_t) (kept - 1) * (size_t) channelCount;
+            const float* frame = samples + (size_t)(kept - 1) * (size_t)channelCount;
             if (frame[0] != 0.0f || (channelCount == 2 && frame[1] != 0.0f))
                 break;
             --kept;
@@ -201,8 +264,7 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
         frameCount = kept;
     }
 
-    values = std::move (samples);
-    sampleRate = rate;
+    sampleRate = opened.rate;
     channels = channelCount;
     frames = (uint32_t) frameCount;
     return true;

@@ -87,8 +87,21 @@ unsigned char* CWaveEncoder::takeStream()
 
 bool CWaveEncoder::compressFloatData (const float* values, size_t count)
 {
-    data.reset();
-    capacity = 0;
+    return encode (values, count, false);
+}
+
+bool CWaveEncoder::compressFloatDataReusing (const float* values, size_t count)
+{
+    return encode (values, count, true);
+}
+
+bool CWaveEncoder::encode (const float* values, size_t count, bool reuse)
+{
+    if (!reuse)
+    {
+        data.reset();
+        capacity = 0;
+    }
     compressedBits = 0;
     if (values == nullptr)
         return false;
@@ -113,9 +126,12 @@ bool CWaveEncoder::compressFloatData (const float* values, size_t count)
     // The packer writes every byte in order (whole words whose bytes past the last bit are
     // zero), so only the tail that its last word does not reach needs clearing beforehand.
     const size_t bytes = (size_t) (totalBits / 8) + 1;
-    data.reset (new unsigned char[bytes + kPadding]);
+    if (data == nullptr || capacity < bytes)
+    {
+        data.reset (new unsigned char[bytes + kPadding]);
+        capacity = bytes;
+    }
     std::memset (data.get() + bytes - 1, 0, kPadding + 1);
-    capacity = bytes;
 
     for (size_t b = 0; b < blocks; ++b)
     {

@@ -13,6 +13,12 @@ namespace
 /** Frames read from a reader at a time: the temporary integer buffers stay small. */
 constexpr int kReadPieceFrames = 65536;
 
+/** Bytes the readers get from the system at a time. JUCE's WAV reader asks its stream for
+    5760 bytes at a time; from an unbuffered file that is a system call each, 186000 for 1 GB,
+    a fifth of a pack's system time. Below glibc's 128 kB threshold for a mapping of its own,
+    so the buffer of one file takes the freed memory of the last instead of fresh pages. */
+constexpr int kReadBufferBytes = 64 * 1024;
+
 const char* formatNameFor (CAudioFileCheck::Kind kind)
 {
     switch (kind)
@@ -48,7 +54,8 @@ std::unique_ptr<juce::AudioFormatReader> createReaderByContent (juce::AudioForma
         auto stream = file.createInputStream();
         if (stream == nullptr)
             return nullptr;
-        std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            format->createReaderFor (new juce::BufferedInputStream (stream.release(), kReadBufferBytes, true), true));
         if (reader != nullptr)
             return reader;
     }
@@ -85,6 +92,15 @@ bool readContainedValues (const juce::File& file, const CAudioFileCheck& check, 
 }
 } // namespace
 
+void CAudioFileReader::clearResult()
+{
+    values.reset();
+    frames = 0;
+    channels = 0;
+    sampleRate = 0;
+    problem.clear();
+}
+
 bool CAudioFileReader::fail (const std::string& why)
 {
     problem = why;
@@ -104,7 +120,7 @@ struct CAudioFileReader::Opened
 
 bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
 {
-    *this = CAudioFileReader();
+    clearResult();
     Opened opened;
     if (!open (filePath, maxSeconds, UINT64_MAX, opened))
         return false;
@@ -118,7 +134,7 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
 bool CAudioFileReader::readInto (const char* filePath, uint32_t maxSeconds, uint64_t maxFrames,
                                  std::vector<float>& into)
 {
-    *this = CAudioFileReader();
+    clearResult();
     Opened opened;
     if (!open (filePath, maxSeconds, maxFrames, opened))
         return false;
@@ -128,7 +144,7 @@ bool CAudioFileReader::readInto (const char* filePath, uint32_t maxSeconds, uint
 
 bool CAudioFileReader::readHeader (const char* filePath, uint32_t maxSeconds)
 {
-    *this = CAudioFileReader();
+    clearResult();
     Opened opened;
     if (!open (filePath, maxSeconds, UINT64_MAX, opened))
         return false;
@@ -220,9 +236,10 @@ bool CAudioFileReader::fill (Opened& opened, float* samples)
     }
     else
     {
-        std::vector<int> left ((size_t) std::min<int64_t> (frameCount, kReadPieceFrames));
-        std::vector<int> right (channelCount == 2 ? left.size() : 0);
-        int* destinations[2] = { left.data(), right.data() };
+        // Kept from file to file: a reader that reads many files writes no fresh memory here.
+        const size_t pieceFrames = (size_t)std::min<int64_t> (frameCount, kReadPieceFrames);
+        pieces.resize (std::max (pieces.size(), pieceFrames * (size_t)channelCount));
+        int* destinations[2] = {pieces.data(), pieces.data() + pieceFrames};
         const bool floatSource = reader->usesFloatingPointData;
         for (int64_t start = 0; start < frameCount;)
         {

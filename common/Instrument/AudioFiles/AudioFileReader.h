@@ -22,7 +22,8 @@ class CAudioFileReader
 {
 public:
     /** Reads at most the first `maxSeconds` of the file at `path`. False, with `problem` set,
-        when the file cannot be read; a file of no frames reads, with `frames` 0. */
+        when the file cannot be read; a file of no frames reads, with `frames` 0. One reader
+        may read file after file; it keeps its buffers. */
     bool read (const char* path, uint32_t maxSeconds);
     /** The same values into `into` (resized, its memory reused from file to file, `values`
         left empty), and at most `maxFrames` frames. A FLAC or Ogg file is read whole (up to
@@ -44,6 +45,10 @@ private:
     /** What the headers said, for the read of the audio that follows. */
     struct Opened;
 
+    /** The integers JUCE reads into, a piece at a time; kept from read to read. */
+    std::vector<int> pieces;
+
+    void clearResult();
     bool fail (const std::string& why);
     bool open (const char* path, uint32_t maxSeconds, uint64_t maxFrames, Opened& opened);
     /** Reads the opened file's frames into `out` (frames × channels values) and drops a FLAC or

@@ -128,8 +128,10 @@ bool CWaveEncoder::encode (const float* values, size_t count, bool reuse)
     const size_t bytes = (size_t) (totalBits / 8) + 1;
     if (data == nullptr || capacity < bytes)
     {
-        data.reset (new unsigned char[bytes + kPadding]);
-        capacity = bytes;
+        // Reused, it grows by half at least: samples of a folder differ a little in size, and
+        // every array made afresh for one slightly longer costs its pages' first touch again.
+        capacity = reuse ? std::max (bytes, capacity + capacity / 2) : bytes;
+        data.reset (new unsigned char[capacity + kPadding]);
     }
     std::memset (data.get() + bytes - 1, 0, kPadding + 1);
 

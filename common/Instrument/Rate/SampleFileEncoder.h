@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioFileReader.h"
 #include "ConverterCache.h"
 #include "WaveEncoder.h"
 
@@ -49,6 +50,7 @@ private:
     /** `encode` from at most `maxFrames` frames of the file. */
     bool encodeFrames (const char* path, uint32_t rate, uint64_t maxFrames, std::string& reason);
 
+    CAudioFileReader reader;
     std::vector<float> values;
     CWaveEncoder encoder;
     CConverterCache converters;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # `kcitool pack` (and its dry run) against `cp -r` and `flac` of the same folder, each a whole
 # process run from the page cache, repeated: prints the minimum and the median wall time of
-# each, and the peak resident set of the pack. The machine's load (uptime) is printed before
-# and after, since another job on a shared machine slows any of them.
+# each, the processor time (user + system) of the fastest, and the peak resident set. The
+# machine's load (uptime) is printed before and after: on a shared machine the other jobs slow
+# any of these, and the processor time says more than the wall time then.
 #
 #   bench/pack-compare.sh KCITOOL [FOLDER] [REPEATS]
 #
@@ -21,15 +22,16 @@ work=$(mktemp -d "$(dirname "$folder")/korv-pack-compare.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cores=$(nproc)
 
-# Runs a command; appends "seconds peak_kB" to the file named by the first argument.
+# Runs a command; appends "seconds peak_kB cpu_seconds" to the file named by the first argument.
 measure() {
     local out=$1
     shift
     local start end
     start=$(date +%s.%N)
-    /usr/bin/time -f "%M" -o "$work/rss" "$@" > /dev/null
+    /usr/bin/time -f "%M %U %S" -o "$work/rss" "$@" > /dev/null
     end=$(date +%s.%N)
-    echo "$(echo "$end - $start" | bc -l) $(cat "$work/rss")" >> "$out"
+    read -r rss user system < "$work/rss"
+    echo "$(echo "$end - $start" | bc -l) $rss $(echo "$user + $system" | bc -l)" >> "$out"
 }
 
 flac_serial() {
@@ -37,13 +39,14 @@ flac_serial() {
         local name
         name=$(basename "$articulation")
         mkdir -p "$work/flac/$name"
-        flac -s -f --output-prefix="$work/flac/$name/" "$articulation"*.wav
+        # flac warns of every 24-bit WAV without the extensible header, and encodes it.
+        flac -s -f --output-prefix="$work/flac/$name/" "$articulation"*.wav 2>&1 | grep -v "legacy WAVE" >&2 || true
     done
 }
 
 flac_parallel() {
     find "$folder" -mindepth 1 -maxdepth 1 -type d -print0 |
-        xargs -0 -P "$cores" -I{} sh -c 'd="$1/flac/$(basename "$2")"; mkdir -p "$d"; flac -s -f --output-prefix="$d/" "$2"/*.wav' _ "$work" {}
+        xargs -0 -P "$cores" -I{} sh -c 'd="$1/flac/$(basename "$2")"; mkdir -p "$d"; flac -s -f --output-prefix="$d/" "$2"/*.wav 2>&1 | grep -v "legacy WAVE" >&2 || true' _ "$work" {}
 }
 
 echo "folder: $folder ($(du -sh "$folder" | cut -f1)), $repeats repeats, $cores cores"
@@ -66,10 +69,10 @@ echo "load after: $(uptime)"
 summary() {
     local label=$1 file=$2
     sort -n "$file" | awk -v label="$label" '
-        { t[NR] = $1; if ($2 > rss) rss = $2 }
+        { t[NR] = $1; if (NR == 1) cpu = $3; if ($2 > rss) rss = $2 }
         END {
             median = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-            printf "%-26s min %7.3f s  median %7.3f s  peak RSS %6.1f MB\n", label, t[1], median, rss / 1024
+            printf "%-24s min %7.3f s  median %7.3f s  (cpu %6.3f s)  peak RSS %6.1f MB\n", label, t[1], median, cpu, rss / 1024
         }'
 }
 summary "cp -r" "$work/cp"

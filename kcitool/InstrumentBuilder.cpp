@@ -130,10 +130,7 @@ bool InstrumentBuilder::build (CSampleMapping& mapping, const CReleaseValues& re
                             problem += ": " + instrument.lastError;
                         return false;
                     }
-                    if (cell.displayName.empty())
-                        cell.displayName = juce::File (juce::String::fromUTF8 (cell.file.c_str()))
-                                               .getFileNameWithoutExtension()
-                                               .toStdString();
+                    nameCell (cell);
                     instrument.wavePool.SetDisplayName (index, cell.displayName.c_str());
                     sample.waveIdx = index;
                     const auto known = levels.find (index);
@@ -158,6 +155,13 @@ void InstrumentBuilder::arrange (CSampleMapping& mapping, std::vector<std::vecto
     articulations.resize (mapping.articulations.size());
     for (size_t a = 0; a < mapping.articulations.size(); ++a)
         fillArticulation (mapping.articulations[a], cells[a], release, articulations[a]);
+}
+
+void InstrumentBuilder::nameCell (MappedCell& cell)
+{
+    if (cell.displayName.empty())
+        cell.displayName =
+            juce::File (juce::String::fromUTF8 (cell.file.c_str())).getFileNameWithoutExtension().toStdString();
 }
 
 unsigned int InstrumentBuilder::firstFileRate (const CSampleMapping& mapping)

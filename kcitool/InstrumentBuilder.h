@@ -36,6 +36,10 @@ public:
     static void arrange (CSampleMapping& mapping, std::vector<std::vector<LayerCells>>& cells,
                          const CReleaseValues& release, std::vector<CInstrumentArticulation>& articulations);
 
+    /** Gives a cell without a display name its file's name without the extension: the name a
+        sample is stored and shown under unless the mapping names it. */
+    static void nameCell (MappedCell& cell);
+
     /** The rate of the first file the mapping names that can be read; 44100 when none can.
         Used when no rate is asked for, so that samples recorded at one rate stay unconverted. */
     static unsigned int firstFileRate (const CSampleMapping& mapping);

@@ -1,6 +1,5 @@
 #include "PackPlan.h"
 
-#include <juce_core/juce_core.h>
 #include <unordered_map>
 
 PackPlan::PackPlan (CSampleMapping& mapping)
@@ -34,10 +33,7 @@ PackPlan::PackPlan (CSampleMapping& mapping)
                 if (!cell.file.empty())
                 {
                     const size_t index = indexOf (cell.file, false);
-                    if (cell.displayName.empty())
-                        cell.displayName = juce::File (juce::String::fromUTF8 (cell.file.c_str()))
-                                               .getFileNameWithoutExtension()
-                                               .toStdString();
+                    InstrumentBuilder::nameCell (cell);
                     auto& sample = samples[index];
                     sample.displayName = cell.displayName.c_str();
                     sample.used = true;

@@ -11,6 +11,7 @@
 // opens the file, both from the page cache, and times both whole processes; the counters give
 // both times, their ratio (open / cat) and the opening child's peak resident set (getrusage).
 // POSIX only (fork); elsewhere these skip.
+#include "ChildProcess.h"
 #include "InstrumentData.h"
 #include "LoudWave.h"
 #include "PoolMeasures.h"
@@ -18,22 +19,10 @@
 #include "SampleStreamer.h"
 
 #include <benchmark/benchmark.h>
-#include <juce_core/juce_core.h>
-
-#include <chrono>
 #include <cstring>
+#include <juce_core/juce_core.h>
 #include <memory>
 #include <vector>
-
-#if defined(__unix__) || defined(__APPLE__)
-  #define KORV_BENCH_FORK 1
-  #include <fcntl.h>
-  #include <sys/resource.h>
-  #include <sys/wait.h>
-  #include <unistd.h>
-#else
-  #define KORV_BENCH_FORK 0
-#endif
 
 using namespace PoolMeasures;
 
@@ -42,37 +31,10 @@ namespace
 constexpr uint32_t kRate = 44100; // LoudWave's rate
 constexpr uint32_t kNewRate = 48000;
 
-
 juce::File bigFile()
 {
     return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("korv-bench-1g.kci");
 }
-
-double seconds (std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double> (d).count();
-}
-
-#if KORV_BENCH_FORK
-/** Runs `work` in a child process; its exit status, wall time and peak resident set (kB). */
-template <typename Work>
-bool inChild (Work work, double& wall, long& peakKilobytes)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child < 0)
-        return false;
-    if (child == 0)
-        _exit (work() ? 0 : 1);
-    int status = 0;
-    rusage usage {};
-    if (wait4 (child, &status, 0, &usage) != child)
-        return false;
-    wall = seconds (std::chrono::steady_clock::now() - start);
-    peakKilobytes = usage.ru_maxrss;
-    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
-}
-#endif
 
 /** The 1 GB file, made if missing; false with `why` when it cannot be. */
 bool haveBigFile (std::string& why)
@@ -89,8 +51,9 @@ bool haveBigFile (std::string& why)
     // Made in a child, so this process never holds the gigabyte it took to make.
     double wall = 0;
     long peak = 0;
-    const bool made = inChild (
-        [&] {
+    const bool made = ChildProcess::run (
+        [&]
+        {
             CInstrument instrument (kRate);
             LoudWave::fillInstrument (instrument, 1024);
             return instrument.ConvertInstrument (file.getFullPathName().toRawUTF8());
@@ -148,13 +111,14 @@ void BigOpenAgainstCat (benchmark::State& state)
     };
     double wall = 0, catTotal = 0, openTotal = 0;
     long peak = 0, worstPeak = 0;
-    inChild (cat, wall, peak); // into the page cache
+    ChildProcess::run (cat, wall, peak); // into the page cache
     for (auto _ : state)
     {
-        if (! inChild (cat, wall, peak))
+        if (!ChildProcess::run (cat, wall, peak))
             state.SkipWithError ("cat failed");
         catTotal += wall;
-        if (! inChild ([&] { return CInstrument (kRate).LoadCompressedInstrument (path.c_str()); }, wall, peak))
+        if (!ChildProcess::run ([&] { return CInstrument (kRate).LoadCompressedInstrument (path.c_str()); }, wall,
+                                peak))
             state.SkipWithError ("open failed");
         openTotal += wall;
         worstPeak = std::max (worstPeak, peak);
@@ -189,8 +153,9 @@ void BigPlayMemory (benchmark::State& state)
     {
         double wall = 0;
         long peak = 0;
-        const bool played = inChild (
-            [&] {
+        const bool played = ChildProcess::run (
+            [&]
+            {
                 auto& streamer = CSampleStreamer::instance();
                 streamer.setBudget (kBudget);
                 streamer.setRecentTicks (0);

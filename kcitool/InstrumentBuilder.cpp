@@ -1,19 +1,16 @@
 #include "InstrumentBuilder.h"
 
-#include "ArticulationGrid.h"
 #include "InstrumentData.h"
 #include "ToolOutput.h"
 #include "WaveLevel.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 #include <algorithm>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <map>
 
 namespace
 {
-/** Pool index and level of every cell, in the mapping's order. */
-using LayerSamples = std::vector<CGridCell>;
+using LayerSamples = InstrumentBuilder::LayerCells;
 
 void fillArticulation (MappedArticulation& mapped, std::vector<LayerSamples>& samples, const CReleaseValues& release,
                        CInstrumentArticulation& articulation)
@@ -133,10 +130,7 @@ bool InstrumentBuilder::build (CSampleMapping& mapping, const CReleaseValues& re
                             problem += ": " + instrument.lastError;
                         return false;
                     }
-                    if (cell.displayName.empty())
-                        cell.displayName = juce::File (juce::String::fromUTF8 (cell.file.c_str()))
-                                               .getFileNameWithoutExtension()
-                                               .toStdString();
+                    nameCell (cell);
                     instrument.wavePool.SetDisplayName (index, cell.displayName.c_str());
                     sample.waveIdx = index;
                     const auto known = levels.find (index);
@@ -151,8 +145,22 @@ bool InstrumentBuilder::build (CSampleMapping& mapping, const CReleaseValues& re
         }
     }
 
-    instrument.articulations.resize (mapping.articulations.size());
-    for (size_t a = 0; a < mapping.articulations.size(); ++a)
-        fillArticulation (mapping.articulations[a], samples[a], release, instrument.articulations[a]);
+    arrange (mapping, samples, release, instrument.articulations);
     return true;
 }
+
+void InstrumentBuilder::arrange (CSampleMapping& mapping, std::vector<std::vector<LayerCells>>& cells,
+                                 const CReleaseValues& release, std::vector<CInstrumentArticulation>& articulations)
+{
+    articulations.resize (mapping.articulations.size());
+    for (size_t a = 0; a < mapping.articulations.size(); ++a)
+        fillArticulation (mapping.articulations[a], cells[a], release, articulations[a]);
+}
+
+void InstrumentBuilder::nameCell (MappedCell& cell)
+{
+    if (cell.displayName.empty())
+        cell.displayName =
+            juce::File (juce::String::fromUTF8 (cell.file.c_str())).getFileNameWithoutExtension().toStdString();
+}
+

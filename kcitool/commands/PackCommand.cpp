@@ -3,12 +3,12 @@
 #include "CommandLine.h"
 #include "FolderMapper.h"
 #include "InstrumentBuilder.h"
-#include "InstrumentData.h"
 #include "MappingFile.h"
 #include "MappingPrinter.h"
 #include "OutputTarget.h"
 #include "PresetChoice.h"
 #include "SampleRateChoice.h"
+#include "StreamedPack.h"
 #include "ToolOutput.h"
 
 #include <juce_core/juce_core.h>
@@ -73,25 +73,16 @@ int PackCommand::run (const CommandLine& line, ToolOutput& output)
     }
     const auto chosen = SampleRateChoice::choose (mapping, rate);
     chosen.report (output);
-    CInstrument instrument (chosen.rate);
-    if (! InstrumentBuilder::build (mapping, release, instrument, output, problem))
+    // The samples are read as they are written, never held all at once; the dry run reads only
+    // what the order by level and the velocities it prints need.
+    if (! (writes ? StreamedPack::write (mapping, release, chosen.rate, target.file.getFullPathName().toStdString(),
+                                         line.value ("-o"), output, problem)
+                  : StreamedPack::dryRun (mapping, release, chosen.rate, output, problem)))
     {
         output.error (problem);
         return 1;
     }
-
-    // The dry run reads the samples too: the order by level and the velocities it prints are
-    // those a real run would write.
-    if (line.has ("--dry-run"))
-    {
+    if (! writes)
         MappingPrinter::print (mapping, output.out);
-        return 0;
-    }
-
-    if (! target.writeInstrument (instrument, problem))
-    {
-        output.error (problem);
-        return 1;
-    }
     return 0;
 }

@@ -13,6 +13,12 @@ namespace
 /** Frames read from a reader at a time: the temporary integer buffers stay small. */
 constexpr int kReadPieceFrames = 65536;
 
+/** Bytes the readers get from the system at a time. JUCE's WAV reader asks its stream for
+    5760 bytes at a time; from an unbuffered file that is a system call each, 186000 for 1 GB,
+    a fifth of a pack's system time. Below glibc's 128 kB threshold for a mapping of its own,
+    so the buffer of one file takes the freed memory of the last instead of fresh pages. */
+constexpr int kReadBufferBytes = 64 * 1024;
+
 const char* formatNameFor (CAudioFileCheck::Kind kind)
 {
     switch (kind)
@@ -48,7 +54,8 @@ std::unique_ptr<juce::AudioFormatReader> createReaderByContent (juce::AudioForma
         auto stream = file.createInputStream();
         if (stream == nullptr)
             return nullptr;
-        std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            format->createReaderFor (new juce::BufferedInputStream (stream.release(), kReadBufferBytes, true), true));
         if (reader != nullptr)
             return reader;
     }
@@ -85,15 +92,70 @@ bool readContainedValues (const juce::File& file, const CAudioFileCheck& check, 
 }
 } // namespace
 
+void CAudioFileReader::clearResult()
+{
+    values.reset();
+    frames = 0;
+    channels = 0;
+    sampleRate = 0;
+    problem.clear();
+}
+
 bool CAudioFileReader::fail (const std::string& why)
 {
     problem = why;
     return false;
 }
 
+struct CAudioFileReader::Opened
+{
+    juce::File file;
+    CAudioFileCheck check;
+    juce::AudioFormatManager formats;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    int channelCount = 0;
+    uint32_t rate = 0;
+    int64_t frameCount = 0;
+};
+
 bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
 {
-    *this = CAudioFileReader();
+    clearResult();
+    Opened opened;
+    if (!open (filePath, maxSeconds, UINT64_MAX, opened))
+        return false;
+    std::unique_ptr<float[]> samples (new float[(size_t)opened.frameCount * (size_t)opened.channelCount]());
+    if (!fill (opened, samples.get()))
+        return false;
+    values = std::move (samples);
+    return true;
+}
+
+bool CAudioFileReader::readInto (const char* filePath, uint32_t maxSeconds, uint64_t maxFrames,
+                                 std::vector<float>& into)
+{
+    clearResult();
+    Opened opened;
+    if (!open (filePath, maxSeconds, maxFrames, opened))
+        return false;
+    into.resize ((size_t)opened.frameCount * (size_t)opened.channelCount);
+    return fill (opened, into.data());
+}
+
+bool CAudioFileReader::readHeader (const char* filePath, uint32_t maxSeconds)
+{
+    clearResult();
+    Opened opened;
+    if (!open (filePath, maxSeconds, UINT64_MAX, opened))
+        return false;
+    sampleRate = opened.rate;
+    channels = opened.channelCount;
+    frames = (uint32_t)opened.frameCount;
+    return true;
+}
+
+bool CAudioFileReader::open (const char* filePath, uint32_t maxSeconds, uint64_t maxFrames, Opened& opened)
+{
     const auto refuse = [this] (const std::string& why) { return fail (why); };
     if (filePath == nullptr || filePath[0] == 0)
         return refuse ("no file was given");
@@ -106,7 +168,7 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
     if (! file.existsAsFile())
         return refuse ("the file does not exist");
 
-    CAudioFileCheck check;
+    CAudioFileCheck& check = opened.check;
     {
         auto stream = file.createInputStream();
         if (stream == nullptr)
@@ -116,9 +178,9 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
             return refuse (check.problem);
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (createReaderByContent (formats, file, check.kind));
+    opened.formats.registerBasicFormats();
+    opened.reader = createReaderByContent (opened.formats, file, check.kind);
+    auto& reader = opened.reader;
     if (reader == nullptr)
         return refuse ("the file's audio format is damaged or not supported");
 
@@ -147,19 +209,37 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
     frameCount = std::min<int64_t> (frameCount, (int64_t) maxSeconds * rate);
     if (frameCount == 0 && claimed > 0)
         return refuse ("the file holds no audio data");
+    // Compressed files are read whole: their silent end is known only at their end (fill).
+    const bool compressed = check.kind == CAudioFileCheck::Kind::flac || check.kind == CAudioFileCheck::Kind::ogg;
+    if (!compressed)
+        frameCount = std::min<int64_t> (frameCount, (int64_t)std::min<uint64_t> (maxFrames, 1ull << 40));
 
-    const size_t count = (size_t) frameCount * (size_t) channelCount;
-    std::unique_ptr<float[]> samples (new float[count]());
-    if (! wholeBytes)
+    opened.file = file;
+    opened.channelCount = channelCount;
+    opened.rate = rate;
+    opened.frameCount = frameCount;
+    return true;
+}
+
+bool CAudioFileReader::fill (Opened& opened, float* samples)
+{
+    const auto refuse = [this] (const std::string& why) { return fail (why); };
+    const CAudioFileCheck& check = opened.check;
+    auto& reader = opened.reader;
+    const int channelCount = opened.channelCount;
+    int64_t frameCount = opened.frameCount;
+
+    if (check.bytesPerValue != 0)
     {
-        if (! readContainedValues (file, check, (uint64_t) frameCount, samples.get()))
+        if (!readContainedValues (opened.file, check, (uint64_t)frameCount, samples))
             return refuse ("the file's audio data cannot be read");
     }
     else
     {
-        std::vector<int> left ((size_t) std::min<int64_t> (frameCount, kReadPieceFrames));
-        std::vector<int> right (channelCount == 2 ? left.size() : 0);
-        int* destinations[2] = { left.data(), right.data() };
+        // Kept from file to file: a reader that reads many files writes no fresh memory here.
+        const size_t pieceFrames = (size_t)std::min<int64_t> (frameCount, kReadPieceFrames);
+        pieces.resize (std::max (pieces.size(), pieceFrames * (size_t)channelCount));
+        int* destinations[2] = {pieces.data(), pieces.data() + pieceFrames};
         const bool floatSource = reader->usesFloatingPointData;
         for (int64_t start = 0; start < frameCount;)
         {
@@ -169,7 +249,7 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
             for (int c = 0; c < channelCount; ++c)
             {
                 const int* source = destinations[c];
-                float* out = samples.get() + (size_t) start * (size_t) channelCount + (size_t) c;
+                float* out = samples + (size_t)start * (size_t)channelCount + (size_t)c;
                 for (int j = 0; j < n; ++j, out += channelCount)
                 {
                     if (floatSource)
@@ -191,7 +271,7 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
         int64_t kept = frameCount;
         while (kept > 0)
         {
-            const float* frame = samples.get() + (size_t) (kept - 1) * (size_t) channelCount;
+            const float* frame = samples + (size_t)(kept - 1) * (size_t)channelCount;
             if (frame[0] != 0.0f || (channelCount == 2 && frame[1] != 0.0f))
                 break;
             --kept;
@@ -201,8 +281,7 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
         frameCount = kept;
     }
 
-    values = std::move (samples);
-    sampleRate = rate;
+    sampleRate = opened.rate;
     channels = channelCount;
     frames = (uint32_t) frameCount;
     return true;

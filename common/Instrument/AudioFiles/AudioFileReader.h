@@ -3,6 +3,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace juce
+{
+class AudioFormatReader;
+class File;
+} // namespace juce
+class CAudioFileCheck;
 
 /**
     Reads an audio file (WAV, RF64, AIFF, AIFF-C, FLAC, Ogg Vorbis) into interleaved floats at
@@ -14,8 +22,18 @@ class CAudioFileReader
 {
 public:
     /** Reads at most the first `maxSeconds` of the file at `path`. False, with `problem` set,
-        when the file cannot be read; a file of no frames reads, with `frames` 0. */
+        when the file cannot be read; a file of no frames reads, with `frames` 0. One reader
+        may read file after file; it keeps its buffers. */
     bool read (const char* path, uint32_t maxSeconds);
+    /** The same values into `into` (resized, its memory reused from file to file, `values`
+        left empty), and at most `maxFrames` frames. A FLAC or Ogg file is read whole (up to
+        `maxSeconds`) whatever `maxFrames` says: only the whole file tells its trailing silence
+        from frames it does not have, so a shorter read could give other values. */
+    bool readInto (const char* path, uint32_t maxSeconds, uint64_t maxFrames, std::vector<float>& into);
+    /** The headers only: true when `read` would get as far as reading the audio, with
+        `frames` (before a FLAC or Ogg file's silent end is dropped), `channels` and
+        `sampleRate` as it would find them. Reads no audio. */
+    bool readHeader (const char* path, uint32_t maxSeconds);
 
     std::unique_ptr<float[]> values;
     uint32_t frames = 0;
@@ -24,5 +42,16 @@ public:
     std::string problem;
 
 private:
+    /** What the headers said, for the read of the audio that follows. */
+    struct Opened;
+
+    /** The integers JUCE reads into, a piece at a time; kept from read to read. */
+    std::vector<int> pieces;
+
+    void clearResult();
     bool fail (const std::string& why);
+    bool open (const char* path, uint32_t maxSeconds, uint64_t maxFrames, Opened& opened);
+    /** Reads the opened file's frames into `out` (frames × channels values) and drops a FLAC or
+        Ogg file's silent end. */
+    bool fill (Opened& opened, float* out);
 };

@@ -1,7 +1,6 @@
 #include "WaveEncoder.h"
 
 #include "BlockCodec.h"
-#include "FreshMemory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,10 +13,6 @@ namespace
 {
 constexpr size_t kBlockSize = BlockStreamFormat::kBlockSize;
 constexpr size_t kPadding = BlockStreamFormat::kStreamPadding;
-/** The stretch of a growing stream whose pages are mapped at a time, ahead of the packer:
-    64 pages, so a stream of megabytes takes a few dozen requests and a guess that was too
-    large leaves at most this much mapped for nothing. */
-constexpr size_t kPreparedStretch = 256 * 1024;
 } // namespace
 
 void CWaveEncoder::startAppending (size_t expectedBytes)
@@ -29,18 +24,6 @@ void CWaveEncoder::startAppending (size_t expectedBytes)
     data.reset (new unsigned char[capacity + kPadding]);
     data[0] = 0; // the byte a stream of no bits still has
     compressedBits = 0;
-    prepared = 0;
-}
-
-void CWaveEncoder::prepareAhead (uint64_t bits)
-{
-    // The packer's last store reaches 8 bytes past the byte it starts in.
-    const size_t reach = std::min ((size_t) (bits / 8) + 8, capacity + kPadding);
-    if (reach <= prepared)
-        return;
-    const size_t end = std::min (std::max (reach, prepared + kPreparedStretch), capacity + kPadding);
-    FreshMemory::prepareForWriting (data.get() + prepared, end - prepared);
-    prepared = end;
 }
 
 void CWaveEncoder::reserveBits (uint64_t bits)
@@ -56,7 +39,6 @@ void CWaveEncoder::reserveBits (uint64_t bits)
         std::memcpy (grown.get(), data.get(), kept);
     data = std::move (grown);
     capacity = grownCapacity;
-    prepared = kept;
 }
 
 bool CWaveEncoder::appendValues (const float* values, size_t count)
@@ -70,7 +52,6 @@ bool CWaveEncoder::appendValues (const float* values, size_t count)
         if (end > kMaxStreamBits)
             return false;
         reserveBits (end);
-        prepareAhead (end);
         for (size_t i = 0; i < n; ++i)
             magnitudes[i] = quantize (block[i]);
         putByteToBuff ((unsigned char) (bits + 1));
@@ -102,17 +83,28 @@ void CWaveEncoder::finishAppending()
 unsigned char* CWaveEncoder::takeStream()
 {
     capacity = 0;
-    prepared = 0;
     compressedBits = 0;
     return data.release();
 }
 
 bool CWaveEncoder::compressFloatData (const float* values, size_t count)
 {
-    data.reset();
-    capacity = 0;
+    return encode (values, count, false);
+}
+
+bool CWaveEncoder::compressFloatDataReusing (const float* values, size_t count)
+{
+    return encode (values, count, true);
+}
+
+bool CWaveEncoder::encode (const float* values, size_t count, bool reuse)
+{
+    if (!reuse)
+    {
+        data.reset();
+        capacity = 0;
+    }
     compressedBits = 0;
-    prepared = 0;
     if (values == nullptr)
         return false;
 
@@ -136,11 +128,14 @@ bool CWaveEncoder::compressFloatData (const float* values, size_t count)
     // The packer writes every byte in order (whole words whose bytes past the last bit are
     // zero), so only the tail that its last word does not reach needs clearing beforehand.
     const size_t bytes = (size_t) (totalBits / 8) + 1;
-    data.reset (new unsigned char[bytes + kPadding]);
-    FreshMemory::prepareForWriting (data.get(), bytes + kPadding);
+    if (data == nullptr || capacity < bytes)
+    {
+        // Reused, it grows by half at least: samples of a folder differ a little in size, and
+        // every array made afresh for one slightly longer costs its pages' first touch again.
+        capacity = reuse ? std::max (bytes, capacity + capacity / 2) : bytes;
+        data.reset (new unsigned char[capacity + kPadding]);
+    }
     std::memset (data.get() + bytes - 1, 0, kPadding + 1);
-    capacity = bytes;
-    prepared = bytes + kPadding;
 
     for (size_t b = 0; b < blocks; ++b)
     {

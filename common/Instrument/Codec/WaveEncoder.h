@@ -20,6 +20,13 @@ public:
         with no stream kept, when it would be longer than kMaxStreamBits: such a sample is
         refused, never cut. */
     bool compressFloatData (const float* values, size_t count);
+    /** The same into the array that the last encoding left (see ReplyStream), which grows only
+        when a stream needs more: an encoder that encodes sample after sample writes memory it
+        has touched before instead of fresh pages. */
+    bool compressFloatDataReusing (const float* values, size_t count);
+    /** The stream as the last encoding left it, kStreamPadding zero bytes behind ReplyBytes();
+        the encoder keeps it (null before any encoding and after takeStream). */
+    const unsigned char* ReplyStream() const { return data.get(); }
 
     /** Starts an empty stream with room for about `expectedBytes`; it grows when needed. */
     void startAppending (size_t expectedBytes);
@@ -49,12 +56,9 @@ private:
     void appendField (uint32_t code, unsigned width);
     /** Makes room for a stream of `bits` bits; the array grows by half at a time. */
     void reserveBits (uint64_t bits);
-    /** Maps the pages the packer writes next, up to the end of a stream of `bits` bits and a
-        stretch beyond, in one request (see FreshMemory). */
-    void prepareAhead (uint64_t bits);
+    bool encode (const float* values, size_t count, bool reuse);
 
     std::unique_ptr<unsigned char[]> data;
     size_t capacity = 0; // bytes usable by the appends; kStreamPadding more exist behind them
     uint32_t compressedBits = 0;
-    size_t prepared = 0; // bytes from the start of `data` whose pages are mapped
 };

@@ -1,8 +1,8 @@
 #include "InstrumentFileWriter.h"
 
 #include "InstrumentData.h"
+#include "InstrumentFileLayout.h"
 
-#include <cstring>
 #include <juce_core/juce_core.h>
 #include <string>
 #include <vector>
@@ -103,20 +103,11 @@ bool CInstrumentFileWriter::save (const char* path)
         return false;
     }
 
-    char header[CInstrumentSerializer::kHeaderBytes] = {};
-    std::memcpy (header, CInstrumentSerializer::kHeaderText, sizeof (CInstrumentSerializer::kHeaderText) - 1);
-    serializer.putHeader (header);
-    serializer.putVersion (CInstrumentSerializer::kFileVersion);
-    serializer.putVendor (eVendorKorvane);
-    serializer.putTag (eTagInstrumentStart);
-    serializer.putDataLen (0);
-
     // The rate of the stored waves; the pool holds them all at one rate, so sample 0 tells it.
     // Without a pool sample the pool's own rate is written: a rate of 0 is no audio rate, and the
     // same instrument would otherwise be written differently depending on unused samples.
     const uint32_t fileRate = poolSize > 0 ? wavePool.ReplyWaveData (0)->sampleRate : wavePool.sampleRate;
-    serializer.putLongRecord (eTagSampleRate, (long) fileRate);
-    serializer.putLongRecord (eTagWavesCount, (long) storedCount);
+    CInstrumentFileLayout::putOpening (serializer, fileRate, storedCount);
     for (uint32_t i = 0; i < poolSize && serializer.writeOk(); ++i)
     {
         if (waveNumbers[i] == kEmptyWaveIdx)
@@ -147,41 +138,7 @@ bool CInstrumentFileWriter::save (const char* path)
                                             wave->ReplyCompressedDataSizeInBits(), wave->ReplySamplesCount(),
                                             wave->displayName);
     }
-    serializer.putTag (eTagWavesEnd);
-    serializer.putDataLen (0);
-
-    for (auto& articulation : articulations)
-    {
-        serializer.putTag (eTagArticulationStart);
-        serializer.putDataLen (0);
-        serializer.putStringRecord (eTagArticulationName, articulation.name);
-        serializer.putFloatRecord (eTagArticulationMinReleaseTime, articulation.ReplyMinReleaseTime());
-        serializer.putFloatRecord (eTagArticulationMaxReleaseTime, articulation.ReplyMaxReleaseTime());
-        for (auto& layer : articulation.layers)
-        {
-            serializer.putTag (eTagLayerStart);
-            serializer.putDataLen (0);
-            serializer.putLongRecord (eTagLayerVelocity, layer.minVelocity);
-            serializer.putFloatRecord (eTagLayerMinVolume, layer.minVolume);
-            serializer.putFloatRecord (eTagLayerMaxVolume, layer.maxVolume);
-            serializer.putFloatRecord (eTagLayerMinReleaseTime, layer.minReleaseTime);
-            serializer.putFloatRecord (eTagLayerMaxReleaseTime, layer.maxReleaseTime);
-            // Every slot gets its record, an empty one too (4294967295), so a sample after
-            // an empty cell reads back in its own column.
-            for (unsigned long s = 0; s < layer.ReplyMultyWavesCount(); ++s)
-            {
-                const auto index = layer.ReplyMultyWaveByNumber (s)->ReplyWaveDataIdxByNumber (0);
-                const uint32_t number = index < poolSize ? waveNumbers[index] : kEmptyWaveIdx;
-                serializer.putLongRecord (eTagLayerWaveIdx, (long) number);
-            }
-            serializer.putTag (eTagLayerEnd);
-            serializer.putDataLen (0);
-        }
-        serializer.putTag (eTagArticulationEnd);
-        serializer.putDataLen (0);
-    }
-    serializer.putTag (eTagInstrumentEnd);
-    serializer.putDataLen (0);
+    CInstrumentFileLayout::putClosing (serializer, articulations, waveNumbers);
     // The last moment a cancel keeps the old file.
     if (instrument.cancelled())
     {

@@ -11,16 +11,24 @@ float CWaveLevel::Measure (const CWaveData& wave)
     if (wave.ReplySamplesCount() == 0 || wave.ReplyDataPtr() == nullptr)
         return 0.0f;
 
-    // The values playback would deliver: from the start of the stream, the values past the
-    // sample's end zero. Decoded a chunk at a time into the stack, from a view of the stream's
-    // start that this thread reuses: opening an instrument measures every filled cell, and
-    // fresh memory per cell cost more in first-touch page faults than the decoding itself.
-    const int channels = wave.IsStereo() ? 2 : 1;
+    // From a view of the stream's start that this thread reuses: opening an instrument
+    // measures every filled cell, and fresh memory per cell cost more in first-touch page
+    // faults than the decoding itself.
     thread_local std::vector<unsigned char> scratch;
-    const CStreamView view = wave.PrefixView ((uint32_t) kMeasuredFrames, scratch);
+    return MeasureStream (wave.PrefixView ((uint32_t)kMeasuredFrames, scratch), wave.ReplySamplesCount(),
+                          wave.IsStereo());
+}
+
+float CWaveLevel::MeasureStream (const CStreamView& view, uint64_t samples, bool stereo)
+{
+    if (samples == 0 || view.data == nullptr)
+        return 0.0f;
+    // The values playback would deliver: from the start of the stream, the values past the
+    // sample's end zero, decoded a chunk at a time into the stack.
+    const int channels = stereo ? 2 : 1;
     uint32_t bitPosition = 0, blockCounter = CWaveData::kBlockSize, magnitudeMask = 0, signMask = 0, alignShift = 0;
     uint8_t sampleWidth = 0;
-    uint64_t valuesLeft = wave.ReplySamplesCount();
+    uint64_t valuesLeft = samples;
 
     // The sums and the peak in the order and precision juce::AudioBuffer's getRMSLevel and
     // getMagnitude use, so levels stay exactly what earlier versions measured.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+
+class CStreamView;
 class CWaveData;
 
 /**
@@ -16,4 +19,7 @@ public:
 
     /** The level of `wave`; 0 for a wave without samples or stream. The wave is not changed. */
     static float Measure (const CWaveData& wave);
+    /** The level of a stream of `samples` values (mono, or stereo frames) held in `view`, for
+        a stream that no wave owns yet. */
+    static float MeasureStream (const CStreamView& view, uint64_t samples, bool stereo);
 };

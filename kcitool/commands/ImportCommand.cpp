@@ -41,6 +41,8 @@ int ImportCommand::run (const CommandLine& line, ToolOutput& output)
         SfzReader reader;
         const bool ok = reader.read (source, mapping, problem);
         dropped = reader.dropped;
+        for (const auto& note : reader.files.notes)
+            output.note (note);
         if (! ok)
         {
             output.error (problem);
@@ -52,6 +54,8 @@ int ImportCommand::run (const CommandLine& line, ToolOutput& output)
         HydrogenKitReader reader;
         const bool ok = reader.read (source, mapping, problem);
         dropped = reader.dropped;
+        for (const auto& note : reader.files.notes)
+            output.note (note);
         if (! ok)
         {
             output.error (problem);

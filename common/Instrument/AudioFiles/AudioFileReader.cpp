@@ -1,6 +1,7 @@
 #include "AudioFileReader.h"
 
 #include "AudioFileCheck.h"
+#include "Md5.h"
 #include "SampleRateRange.h"
 
 #include <algorithm>
@@ -82,6 +83,21 @@ bool readContainedValues (const juce::File& file, const CAudioFileCheck& check, 
         done += n;
     }
     return true;
+}
+/** True when a FLAC file that decoded to zeros is silence indeed: every frame it states was
+    decoded and its MD5 of the decoded values (little-endian, whole bytes per value) is that of
+    zeros. A damaged or cut file decodes to zeros where it fails, and its MD5 then differs. */
+bool isWholeFlacSilence (const CAudioFileCheck& check, int64_t frames)
+{
+    static const unsigned char unset[16] = {};
+    if ((uint64_t) frames != check.statedFrames || std::memcmp (check.flacMd5, unset, 16) == 0)
+        return false;
+    uint64_t bytes = (uint64_t) frames * check.channels * ((check.bitsPerSample + 7) / 8);
+    static const unsigned char zeros[4096] = {};
+    CMd5 md5;
+    for (; bytes > 0; bytes -= std::min<uint64_t> (bytes, sizeof (zeros)))
+        md5.update (zeros, (size_t) std::min<uint64_t> (bytes, sizeof (zeros)));
+    return std::memcmp (md5.finish().data(), check.flacMd5, 16) == 0;
 }
 } // namespace
 
@@ -196,9 +212,10 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
                 break;
             --kept;
         }
-        if (kept == 0 && frameCount > 0)
+        if (kept == 0 && frameCount > 0 && ! isWholeFlacSilence (check, frameCount))
             return refuse ("the file's audio data is damaged or silent");
-        frameCount = kept;
+        if (kept > 0)
+            frameCount = kept;
     }
 
     values = std::move (samples);

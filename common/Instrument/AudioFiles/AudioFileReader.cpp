@@ -2,6 +2,7 @@
 
 #include "AudioFileCheck.h"
 #include "Md5.h"
+#include "OggPages.h"
 #include "SampleRateRange.h"
 
 #include <algorithm>
@@ -98,6 +99,18 @@ bool isWholeFlacSilence (const CAudioFileCheck& check, int64_t frames)
     for (; bytes > 0; bytes -= std::min<uint64_t> (bytes, sizeof (zeros)))
         md5.update (zeros, (size_t) std::min<uint64_t> (bytes, sizeof (zeros)));
     return std::memcmp (md5.finish().data(), check.flacMd5, 16) == 0;
+}
+
+/** True when a FLAC or Ogg file that decoded to zeros is a sound file of silence. */
+bool isWholeSilence (const juce::File& file, const CAudioFileCheck& check, int64_t frames)
+{
+    if (check.kind == CAudioFileCheck::Kind::flac)
+        return isWholeFlacSilence (check, frames);
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return false;
+    juce::BufferedInputStream buffered (stream.release(), 65536, true);
+    return COggPages::intact (buffered);
 }
 } // namespace
 
@@ -203,7 +216,8 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
     {
         // JUCE's FLAC and Ogg readers fill what they cannot decode with zeros and still report
         // success, so silence at the end cannot be told from frames the file does not have.
-        // It is dropped; a file that decodes to nothing but silence is refused.
+        // It is dropped; a file that decodes to nothing but silence is kept whole only when the
+        // file shows it is intact (FLAC's MD5 of its values, Ogg's page checksums).
         int64_t kept = frameCount;
         while (kept > 0)
         {
@@ -212,7 +226,7 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
                 break;
             --kept;
         }
-        if (kept == 0 && frameCount > 0 && ! isWholeFlacSilence (check, frameCount))
+        if (kept == 0 && frameCount > 0 && ! isWholeSilence (file, check, frameCount))
             return refuse ("the file's audio data is damaged or silent");
         if (kept > 0)
             frameCount = kept;

@@ -110,7 +110,7 @@ CellSampleReader::Result CellSampleReader::readMade (const MappedCell& cell, uns
         if (! pair)
             warnings.push_back ("the sample '" + cell.rightFile + "' does not exist: '" + cell.file +
                                 "' is used alone, as mono");
-        else if (! add (cell.rightFile, 1.0f))
+        else if (! add (cell.rightFile, cell.gain))
             return Result::failed;
     }
     for (const auto& mixed : cell.mixedWith)

@@ -39,6 +39,17 @@ TEST_F (ToolTest, HydrogenComponentsSoundTogetherAsOneMixPerLayer)
         <layer><filename>ROOM.wav</filename><min>0</min><max>1</max><gain>0.5</gain></layer>
       </instrumentComponent>
     </instrument>
+    <instrument>
+      <id>1</id><name>Tom</name><volume>1</volume>
+      <instrumentComponent>
+        <component_id>0</component_id><gain>1</gain>
+        <layer><filename>tom_close.wav</filename><min>0</min><max>1</max><gain>1</gain></layer>
+      </instrumentComponent>
+      <instrumentComponent>
+        <component_id>1</component_id><gain>0.6</gain>
+        <layer><filename>room.wav</filename><min>0</min><max>1</max><gain>0.5</gain></layer>
+      </instrumentComponent>
+    </instrument>
   </instrumentList>
 </drumkit_info>
 )");
@@ -46,7 +57,7 @@ TEST_F (ToolTest, HydrogenComponentsSoundTogetherAsOneMixPerLayer)
     ASSERT_EQ (run ({ "import", "kit", "-o", "kit.kci", "--quiet" }), 0) << err;
     CInstrument instrument (0);
     load (path ("kit.kci"), instrument);
-    ASSERT_EQ (instrument.articulations.size(), 1u);
+    ASSERT_EQ (instrument.articulations.size(), 2u);
     auto& snare = instrument.articulations[0];
     ASSERT_EQ (snare.layers.size(), 2u);
     EXPECT_EQ (snare.layers[1].minVelocity, 64);
@@ -70,4 +81,12 @@ TEST_F (ToolTest, HydrogenComponentsSoundTogetherAsOneMixPerLayer)
             ASSERT_NEAR (mix[i], expected, 1.0e-6f) << "frame " << i;
         }
     }
+
+    // A component whose file is missing is left out of the mix, with a warning; the rest sounds.
+    EXPECT_NE (err.find ("warning: the sample '" + path ("kit/tom_close.wav") + "' does not exist"), std::string::npos)
+        << err;
+    const auto tom = decoded (instrument, slot (instrument, 1, 0, 0));
+    ASSERT_EQ (tom.size(), room.size());
+    for (size_t i = 0; i < tom.size(); ++i)
+        ASSERT_NEAR (tom[i], roomGain * room[i], 1.0e-6f) << "frame " << i;
 }

@@ -1,5 +1,7 @@
 #include "InstrumentBuilder.h"
 
+#include "ArticulationGrid.h"
+#include "CellSampleReader.h"
 #include "InstrumentData.h"
 #include "ToolOutput.h"
 #include "WaveLevel.h"
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <map>
+#include <set>
 
 namespace
 {
@@ -110,6 +113,10 @@ bool InstrumentBuilder::build (CSampleMapping& mapping, const CReleaseValues& re
         output.progress ("reading samples", ++done, total);
     }
 
+    // A missing file leaves its cell empty, as a kit player leaves it silent; the user is told.
+    CellSampleReader reader (instrument);
+    size_t missing = 0, found = 0;
+    std::set<std::string> warned;
     std::vector<std::vector<LayerSamples>> samples;
     for (auto& articulation : mapping.articulations)
     {
@@ -120,16 +127,24 @@ bool InstrumentBuilder::build (CSampleMapping& mapping, const CReleaseValues& re
             for (auto& cell : layer.cells)
             {
                 CGridCell sample;
-                if (! cell.file.empty())
+                unsigned long index = 0;
+                const auto result = cell.file.empty() ? CellSampleReader::Result::missing
+                                                      : reader.read (cell, index, problem);
+                if (result == CellSampleReader::Result::failed)
+                    return false;
+                if (result == CellSampleReader::Result::missing && ! cell.file.empty())
                 {
-                    unsigned long index = 0;
-                    if (! instrument.loadWaveToPool (cell.file.c_str(), index))
-                    {
-                        problem = "cannot read the sample '" + cell.file + "'";
-                        if (! instrument.lastError.empty())
-                            problem += ": " + instrument.lastError;
-                        return false;
-                    }
+                    reader.warnings.push_back ("the sample '" + cell.file
+                                               + "' does not exist: its cells are left empty");
+                    ++missing;
+                }
+                // Each once, however many cells name the same file.
+                for (const auto& warning : reader.warnings)
+                    if (warned.insert (warning).second)
+                        output.warning (warning);
+                reader.warnings.clear();
+                if (result == CellSampleReader::Result::read)
+                {
                     nameCell (cell);
                     instrument.wavePool.SetDisplayName (index, cell.displayName.c_str());
                     sample.waveIdx = index;
@@ -137,13 +152,20 @@ bool InstrumentBuilder::build (CSampleMapping& mapping, const CReleaseValues& re
                     sample.level = known != levels.end() ? known->second
                                                          : (levels[index] = CWaveLevel::Measure (
                                                                 *instrument.wavePool.ReplyWaveData (index)));
-                    if (! preloaded)
-                        output.progress ("reading samples", ++done, total);
+                    ++found;
                 }
+                if (! preloaded && ! cell.file.empty())
+                    output.progress ("reading samples", ++done, total);
                 samples.back().back().push_back (sample);
             }
         }
     }
+    if (found == 0 && missing > 0)
+    {
+        problem = "none of the " + std::to_string (missing) + " samples named exists";
+        return false;
+    }
+    problem.clear();
 
     arrange (mapping, samples, release, instrument.articulations);
     return true;

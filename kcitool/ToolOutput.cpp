@@ -22,8 +22,13 @@ void ToolOutput::error (const std::string& message)
 void ToolOutput::note (const std::string& message)
 {
     closeBar();
-    if (! quiet)
-        err << "kcitool: note: " << message << '\n';
+    err << "kcitool: note: " << message << '\n';
+}
+
+void ToolOutput::warning (const std::string& message)
+{
+    closeBar();
+    err << "kcitool: warning: " << message << '\n';
 }
 
 void ToolOutput::progress (const std::string& what, size_t done, size_t total)

@@ -52,6 +52,8 @@ int ImportCommand::run (const CommandLine& line, ToolOutput& output)
         SfzReader reader;
         const bool ok = reader.read (source, mapping, problem);
         dropped = reader.dropped;
+        for (const auto& note : reader.files.notes)
+            output.note (note);
         if (! ok)
         {
             output.error (problem);
@@ -63,6 +65,8 @@ int ImportCommand::run (const CommandLine& line, ToolOutput& output)
         HydrogenKitReader reader;
         const bool ok = reader.read (source, mapping, problem);
         dropped = reader.dropped;
+        for (const auto& note : reader.files.notes)
+            output.note (note);
         if (! ok)
         {
             output.error (problem);

@@ -15,6 +15,14 @@ std::string exact (double value)
     std::snprintf (text, sizeof (text), "%.17g", value);
     return text;
 }
+/** A name that reads back whole as a label: the value runs to the next "name=" or header and
+    is trimmed, so a name holding those or ending in spaces would come back otherwise (its
+    sample's file name, which import takes when there is no label, keeps it then). */
+bool isLabel (const std::string& name)
+{
+    return ! name.empty() && name.find_first_of ("=<\r\n") == std::string::npos && name.front() != ' '
+           && name.back() != ' ' && name.front() != '\t' && name.back() != '\t';
+}
 } // namespace
 
 void SfzWriter::write (CInstrument& instrument, const std::vector<std::string>& fileNames, const std::string& source,
@@ -40,17 +48,20 @@ void SfzWriter::write (CInstrument& instrument, const std::vector<std::string>& 
             const int next = j + 1 < layers ? articulation.layers[j + 1].minVelocity : 128;
             const int hivel = std::clamp (next - 1, lovel, 127);
 
-            // The layer's loudest volume as amplitude, beyond full scale as a gain in dB; the
-            // curve then runs from its quietest volume at lovel to it at hivel.
+            // The layer's loudest volume as `volume` in dB, which every SFZ player reads; the
+            // velocity curve then runs from its quietest volume at lovel to it at hivel.
             const double maxVolume = layer.maxVolume;
             std::string level;
-            if (maxVolume <= 1.0)
-                level = "amplitude=" + exact (maxVolume * 100.0);
+            if (maxVolume > 0.0)
+            {
+                level = "volume=" + exact (20.0 * std::log10 (maxVolume));
+                if (lovel != hivel)
+                    level += " amp_velcurve_" + std::to_string (lovel) + "="
+                             + exact ((double) layer.minVolume / maxVolume);
+                level += " amp_velcurve_" + std::to_string (hivel) + "=1";
+            }
             else
-                level = "amplitude=100 volume=" + exact (20.0 * std::log10 (maxVolume));
-            if (maxVolume > 0.0 && lovel != hivel)
-                level += " amp_velcurve_" + std::to_string (lovel) + "=" + exact ((double) layer.minVolume / maxVolume)
-                         + " amp_velcurve_" + std::to_string (hivel) + "=1";
+                level = "amp_velcurve_" + std::to_string (lovel) + "=0 amp_velcurve_" + std::to_string (hivel) + "=0";
             const std::string release = "ampeg_release=" + exact (layer.minReleaseTime) + " ampeg_vel2release="
                                         + exact ((double) layer.maxReleaseTime - (double) layer.minReleaseTime);
 
@@ -63,7 +74,11 @@ void SfzWriter::write (CInstrument& instrument, const std::vector<std::string>& 
                 out << "<region> lovel=" << lovel << " hivel=" << hivel;
                 if (slots > 1)
                     out << " seq_length=" << slots << " seq_position=" << s + 1;
-                out << ' ' << level << ' ' << release << " sample=" << fileNames[index] << '\n';
+                out << ' ' << level << ' ' << release;
+                const std::string name = instrument.wavePool.GetDisplayName (index);
+                if (isLabel (name))
+                    out << " region_label=" << name;
+                out << " sample=" << fileNames[index] << '\n';
             }
         }
     }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <set>
 
 namespace
 {
@@ -32,6 +34,105 @@ struct KitLayer
     double min = 0.0, max = 1.0, gain = 1.0;
     juce::String file;
 };
+
+/** One component of an instrument: its layers, and its gain (with the kit's volume for it). */
+struct KitComponent
+{
+    double gain = 1.0;
+    std::vector<KitLayer> layers;
+};
+
+using PathOf = std::function<std::string (const KitLayer&)>;
+
+/** A row's velocity and volumes, lowest first: the volume runs with velocity up to the next
+    row's velocity, times `gain`, as Hydrogen plays it. */
+MappedLayer rowAt (const std::vector<int>& velocities, size_t row, double gain)
+{
+    MappedLayer layer;
+    layer.hasVelocity = true;
+    layer.velocity = velocities[row];
+    const int above = row + 1 < velocities.size() ? std::max (velocities[row + 1], layer.velocity) : 127;
+    layer.hasVolumes = true;
+    layer.minVolume = (float) (gain * layer.velocity / 127.0);
+    layer.maxVolume = (float) (gain * above / 127.0);
+    return layer;
+}
+
+/** One row per velocity range, lowest first; the layers of a range are its cells, played in turn. */
+std::vector<MappedLayer> singleComponentLayers (const KitComponent& component, double volume, const PathOf& pathOf)
+{
+    std::map<std::pair<double, double>, std::vector<const KitLayer*>> ranges;
+    for (const auto& layer : component.layers)
+        ranges[{ layer.min, layer.max }].push_back (&layer);
+    std::vector<int> velocities;
+    for (const auto& [range, members] : ranges)
+        velocities.push_back ((int) std::lround (range.first * 127.0));
+
+    std::vector<MappedLayer> rows;
+    for (const auto& [range, members] : ranges)
+    {
+        auto row = rowAt (velocities, rows.size(), volume * component.gain * members.front()->gain);
+        for (const auto* member : members)
+            row.cells.push_back ({ pathOf (*member), {} });
+        rows.push_back (row);
+    }
+    return rows;
+}
+
+/** Components sound together: each velocity range (cut where any component's layers meet) is
+    a row whose sample is the mix of every component's layer for it, each at its gains. Where a
+    component has several layers for a range, cell k mixes its k-th (its last when it has fewer). */
+std::vector<MappedLayer> mixedLayers (const std::vector<KitComponent>& components, double volume, const PathOf& pathOf)
+{
+    std::set<double> cuts { 0.0 };
+    for (const auto& component : components)
+        for (const auto& layer : component.layers)
+            cuts.insert (layer.min);
+    const std::vector<double> starts (cuts.begin(), cuts.end());
+    std::vector<int> velocities;
+    for (const double start : starts)
+        velocities.push_back ((int) std::lround (start * 127.0));
+
+    std::vector<MappedLayer> rows;
+    for (size_t r = 0; r < starts.size(); ++r)
+    {
+        // The layers that play in the middle of this range, by component.
+        const double end = r + 1 < starts.size() ? starts[r + 1] : 1.0;
+        const double middle = (starts[r] + end) / 2.0;
+        std::vector<std::vector<const KitLayer*>> playing;
+        size_t cells = 0;
+        for (const auto& component : components)
+        {
+            playing.emplace_back();
+            for (const auto& layer : component.layers)
+                if (layer.min <= middle && (middle < layer.max || (layer.max >= 1.0 && middle <= 1.0)))
+                    playing.back().push_back (&layer);
+            cells = std::max (cells, playing.back().size());
+        }
+        auto row = rowAt (velocities, r, volume);
+        for (size_t k = 0; k < cells; ++k)
+        {
+            MappedCell cell;
+            for (size_t c = 0; c < components.size(); ++c)
+            {
+                if (playing[c].empty())
+                    continue;
+                const auto& layer = *playing[c][std::min (k, playing[c].size() - 1)];
+                const MappedPart part { pathOf (layer), (float) (components[c].gain * layer.gain) };
+                if (cell.file.empty())
+                {
+                    cell.file = part.file;
+                    cell.gain = part.gain;
+                }
+                else
+                    cell.mixedWith.push_back (part);
+            }
+            row.cells.push_back (cell);
+        }
+        rows.push_back (row);
+    }
+    return rows;
+}
 } // namespace
 
 bool HydrogenKitReader::read (const std::string& path, CSampleMapping& mapping, std::string& problem)
@@ -57,6 +158,12 @@ bool HydrogenKitReader::read (const std::string& path, CSampleMapping& mapping, 
         return false;
     }
 
+    // The kit's own volume for each component, by its id.
+    std::map<juce::String, double> kitComponentVolumes;
+    if (const auto* kitComponents = root->getChildByName ("componentList"))
+        for (const auto* component : kitComponents->getChildWithTagNameIterator ("drumkitComponent"))
+            kitComponentVolumes[childText (*component, "id")] = childNumber (*component, "volume", 1.0);
+
     const auto folder = file.getParentDirectory();
     mapping = CSampleMapping();
     for (const auto* instrument : list->getChildWithTagNameIterator ("instrument"))
@@ -74,10 +181,12 @@ bool HydrogenKitReader::read (const std::string& path, CSampleMapping& mapping, 
         if (childNumber (*instrument, "muteGroup", -1.0) >= 0.0)
             dropped.add ("mute groups");
 
-        // Layers sit in the instrument (older kits), in its components (newer ones), or the
-        // instrument names a single file for the whole range.
-        std::vector<KitLayer> layers;
-        const auto addLayers = [&] (const juce::XmlElement& parent) {
+        // Layers sit in the instrument (older kits) or in its components (newer ones), or the
+        // instrument names a single file for the whole range. Components sound together.
+        std::vector<KitComponent> components;
+        const auto addLayers = [&] (const juce::XmlElement& parent, double gain) {
+            KitComponent component;
+            component.gain = gain;
             for (const auto* layer : parent.getChildWithTagNameIterator ("layer"))
             {
                 KitLayer l;
@@ -88,43 +197,31 @@ bool HydrogenKitReader::read (const std::string& path, CSampleMapping& mapping, 
                 if (childNumber (*layer, "pitch", 0.0) != 0.0)
                     dropped.add ("pitch", "layer");
                 if (l.file.isNotEmpty())
-                    layers.push_back (l);
+                    component.layers.push_back (l);
             }
+            if (! component.layers.empty())
+                components.push_back (component);
         };
-        addLayers (*instrument);
+        addLayers (*instrument, 1.0);
         for (const auto* component : instrument->getChildWithTagNameIterator ("instrumentComponent"))
-            addLayers (*component);
-        if (layers.empty() && childText (*instrument, "filename").isNotEmpty())
-            layers.push_back ({ 0.0, 1.0, 1.0, childText (*instrument, "filename") });
-        if (layers.empty())
+        {
+            const auto id = childText (*component, "component_id");
+            const double kitVolume = kitComponentVolumes.count (id) != 0 ? kitComponentVolumes[id] : 1.0;
+            addLayers (*component, childNumber (*component, "gain", 1.0) * kitVolume);
+        }
+        if (components.empty() && childText (*instrument, "filename").isNotEmpty())
+            components.push_back ({ 1.0, { { 0.0, 1.0, 1.0, childText (*instrument, "filename") } } });
+        if (components.empty())
             continue;
-
-        // One row per velocity range, lowest first; the layers of a range are its cells.
-        std::map<std::pair<double, double>, std::vector<const KitLayer*>> ranges;
-        for (const auto& layer : layers)
-            ranges[{ layer.min, layer.max }].push_back (&layer);
 
         MappedArticulation articulation;
         articulation.name = childText (*instrument, "name").toStdString();
-        std::vector<int> velocities;
-        for (const auto& [range, members] : ranges)
-            velocities.push_back ((int) std::lround (range.first * 127.0));
-        size_t row = 0;
-        for (const auto& [range, members] : ranges)
-        {
-            MappedLayer layer;
-            layer.hasVelocity = true;
-            layer.velocity = velocities[row];
-            const int above = row + 1 < velocities.size() ? std::max (velocities[row + 1], layer.velocity) : 127;
-            const double gain = volume * members.front()->gain;
-            layer.hasVolumes = true;
-            layer.minVolume = (float) (gain * layer.velocity / 127.0);
-            layer.maxVolume = (float) (gain * above / 127.0);
-            for (const auto* member : members)
-                layer.cells.push_back ({ folder.getChildFile (member->file).getFullPathName().toStdString(), {} });
-            articulation.layers.push_back (layer);
-            ++row;
-        }
+        const auto pathOf = [&] (const KitLayer& layer) {
+            const auto sample = folder.getChildFile (layer.file.replaceCharacter ('\\', '/'));
+            return files.find (sample.getFullPathName().toStdString());
+        };
+        articulation.layers = components.size() == 1 ? singleComponentLayers (components.front(), volume, pathOf)
+                                                     : mixedLayers (components, volume, pathOf);
         mapping.articulations.push_back (articulation);
     }
     if (mapping.articulations.empty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DroppedFeatures.h"
+#include "SampleFileFinder.h"
 #include "SampleMapping.h"
 
 #include <string>
@@ -9,7 +10,10 @@
     Reads a Hydrogen drum kit ("drumkit.xml") into a mapping: each instrument an articulation,
     its layers' velocity ranges the layers (lowest first), layers sharing a range the cells.
     A layer's volume runs with velocity times the layer's gain and the instrument's volume, as
-    Hydrogen plays it. What has no place in a ".kci" is collected in `dropped`.
+    Hydrogen plays it. The components of an instrument sound together, so an instrument of
+    several has, for each velocity range, the mix of its components' layers (each at its
+    component's and layer's gain) as its sample. What has no place in a ".kci" is collected in
+    `dropped`.
 */
 class HydrogenKitReader
 {
@@ -18,4 +22,6 @@ public:
     bool read (const std::string& path, CSampleMapping& mapping, std::string& problem);
 
     DroppedFeatures dropped;
+    /** Finds sample files whose names differ by case; its notes tell which. */
+    SampleFileFinder files;
 };

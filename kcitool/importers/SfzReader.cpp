@@ -1,87 +1,22 @@
 #include "SfzReader.h"
 
+#include "SfzValues.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <set>
 
 namespace
 {
-/** SFZ files are text of a few hundred kilobytes at most; a bigger one is not read whole. */
-constexpr juce::int64 kMaxSfzBytes = 16 * 1024 * 1024;
 /** More round-robin cells than any instrument uses; a larger seq_position is refused. */
-constexpr long kMaxCells = 128;
-
-bool isNameChar (char c)
-{
-    return std::isalnum ((unsigned char) c) || c == '_';
-}
-
-std::string trim (const std::string& text)
-{
-    const auto first = text.find_first_not_of (" \t\r");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of (" \t\r");
-    return text.substr (first, last - first + 1);
-}
-
-/** The text without its comments; line breaks are kept, as they end opcode values. */
-std::string withoutComments (const std::string& text)
-{
-    std::string result;
-    result.reserve (text.size());
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text.compare (i, 2, "//") == 0)
-        {
-            while (i < text.size() && text[i] != '\n')
-                ++i;
-            if (i < text.size())
-                result += '\n';
-            continue;
-        }
-        if (text.compare (i, 2, "/*") == 0)
-        {
-            const auto end = text.find ("*/", i + 2);
-            for (size_t j = i; j < (end == std::string::npos ? text.size() : end); ++j)
-                if (text[j] == '\n')
-                    result += '\n';
-            if (end == std::string::npos)
-                break;
-            i = end + 1;
-            continue;
-        }
-        result += text[i];
-    }
-    return result;
-}
-
-/** Where the value that starts at `from` ends: before the next "name=" or header on the line. */
-size_t valueEnd (const std::string& line, size_t from)
-{
-    for (size_t i = from; i < line.size(); ++i)
-    {
-        if (line[i] == '<')
-            return i;
-        if (! std::isspace ((unsigned char) line[i]))
-            continue;
-        size_t j = i;
-        while (j < line.size() && std::isspace ((unsigned char) line[j]))
-            ++j;
-        if (j < line.size() && line[j] == '<')
-            return i;
-        size_t k = j;
-        while (k < line.size() && isNameChar (line[k]))
-            ++k;
-        if (k > j && k < line.size() && line[k] == '=')
-            return i;
-    }
-    return line.size();
-}
+constexpr int64_t kMaxCells = 128;
+/** The largest frame number an SFZ offset or end names (2^32 - 1). */
+constexpr int64_t kMaxFrame = 4294967295LL;
+constexpr double kAny = std::numeric_limits<double>::infinity();
 
 double number (const SfzReader::Opcodes& opcodes, const std::string& name, double fallback)
 {
@@ -104,7 +39,8 @@ bool isUsed (const std::string& name)
     static const std::set<std::string> used { "sample", "key", "lokey", "hikey", "pitch_keycenter", "lovel",
                                               "hivel", "seq_length", "seq_position", "ampeg_release",
                                               "ampeg_vel2release", "volume", "amplitude", "group_label",
-                                              "region_label", "master_label", "global_label", "default_path" };
+                                              "region_label", "master_label", "global_label", "default_path",
+                                              "offset", "end", "pan", "trigger" };
     return used.count (name) != 0 || name.rfind ("amp_velcurve_", 0) == 0;
 }
 
@@ -119,174 +55,98 @@ std::string kindOf (const std::string& name)
         return "filters";
     return "other opcodes";
 }
+
+/** A region that plays, as the mapping will hold it. */
+struct Region
+{
+    SfzReader::Opcodes opcodes;
+    int key = 0;
+    int lovel = 0, hivel = 127;
+    long position = 1;
+    double pan = 0.0;
+    MappedCell cell;
+    /** The right side of a stereo pair, made part of its left side's cell. */
+    bool joined = false;
+};
+
+/** What two regions of a stereo pair share: every opcode but their samples, pans and labels. */
+std::string pairSignature (const SfzReader::Opcodes& opcodes)
+{
+    std::string signature;
+    for (const auto& [name, value] : opcodes)
+        if (name != "sample" && name != "pan" && name != "region_label")
+            signature += name + '=' + value + '\n';
+    return signature;
+}
+
+/** Soundfont tools write a stereo sample as two mono regions panned hard left and right: each
+    left one takes the first right one left alike and becomes one two-channel cell. */
+void joinStereoPairs (std::vector<Region>& regions, DroppedFeatures& dropped)
+{
+    std::map<std::string, std::vector<size_t>> rights;
+    for (size_t i = regions.size(); i-- > 0;)
+        if (regions[i].pan == 100.0)
+            rights[pairSignature (regions[i].opcodes)].push_back (i);
+    for (auto& left : regions)
+    {
+        if (left.pan != -100.0)
+            continue;
+        auto found = rights.find (pairSignature (left.opcodes));
+        if (found == rights.end() || found->second.empty())
+            continue;
+        auto& right = regions[found->second.back()];
+        found->second.pop_back();
+        left.cell.rightFile = right.cell.file;
+        left.pan = 0.0;
+        right.joined = true;
+    }
+    for (const auto& region : regions)
+        if (! region.joined && region.pan != 0.0)
+            dropped.add ("panning", "pan");
+}
 } // namespace
 
 int SfzReader::keyNumber (const std::string& text)
 {
-    const std::string t = trim (text);
-    if (t.empty())
-        return -1;
-    char* end = nullptr;
-    const long value = std::strtol (t.c_str(), &end, 10);
-    if (end != t.c_str() && *end == 0)
-        return value >= 0 && value <= 127 ? (int) value : -1;
-
-    static const int semitones[] = { 9, 11, 0, 2, 4, 5, 7 }; // a b c d e f g
-    const char letter = (char) std::tolower ((unsigned char) t[0]);
-    if (letter < 'a' || letter > 'g')
-        return -1;
-    int note = semitones[letter - 'a'];
-    size_t i = 1;
-    if (i < t.size() && t[i] == '#')
-        ++note, ++i;
-    else if (i < t.size() && t[i] == 'b' && i + 1 < t.size())
-        --note, ++i;
-    const long octave = std::strtol (t.c_str() + i, &end, 10);
-    if (end == t.c_str() + i || *end != 0)
-        return -1;
-    const long key = (octave + 1) * 12 + note; // c4 is 60
-    return key >= 0 && key <= 127 ? (int) key : -1;
+    return SfzValues::keyNumber (text);
 }
 
 bool SfzReader::parseRegions (const std::string& source, std::vector<Opcodes>& regions, std::string& defaultPath,
                               std::string& problem)
 {
-    const std::string text = withoutComments (source);
-    // Opcodes by level: control, global, master, group, region.
-    Opcodes levels[5];
-    int current = -1;
-    std::map<std::string, std::string> defines;
-
-    const auto closeRegion = [&] {
-        if (current != 4)
-            return;
-        Opcodes merged;
-        for (int level = 1; level <= 4; ++level)
-            for (const auto& [name, value] : levels[level])
-                merged[name] = value;
-        regions.push_back (merged);
-    };
-
-    size_t lineStart = 0;
-    while (lineStart < text.size())
-    {
-        size_t lineEnd = text.find ('\n', lineStart);
-        if (lineEnd == std::string::npos)
-            lineEnd = text.size();
-        std::string line = text.substr (lineStart, lineEnd - lineStart);
-        lineStart = lineEnd + 1;
-
-        const std::string trimmed = trim (line);
-        if (trimmed.rfind ("#define", 0) == 0)
-        {
-            std::istringstream words (trimmed.substr (7));
-            std::string name, value;
-            words >> name;
-            std::getline (words, value);
-            if (! name.empty() && name[0] == '$')
-                defines[name] = trim (value);
-            continue;
-        }
-        if (trimmed.rfind ("#include", 0) == 0)
-        {
-            problem = "#include is not followed: " + trimmed;
-            return false;
-        }
-        // Longer names first, so $AB is not taken for $A followed by B.
-        for (auto it = defines.rbegin(); it != defines.rend(); ++it)
-            for (size_t at = line.find (it->first); at != std::string::npos; at = line.find (it->first, at + it->second.size()))
-                line.replace (at, it->first.size(), it->second);
-
-        size_t i = 0;
-        while (i < line.size())
-        {
-            if (std::isspace ((unsigned char) line[i]))
-            {
-                ++i;
-                continue;
-            }
-            if (line[i] == '<')
-            {
-                const auto close = line.find ('>', i);
-                if (close == std::string::npos)
-                {
-                    problem = "a header is not closed: " + trim (line);
-                    return false;
-                }
-                const std::string header = line.substr (i + 1, close - i - 1);
-                i = close + 1;
-                closeRegion();
-                static const std::map<std::string, int> headerLevels {
-                    { "control", 0 }, { "global", 1 }, { "master", 2 }, { "group", 3 }, { "region", 4 }
-                };
-                const auto found = headerLevels.find (header);
-                current = found == headerLevels.end() ? 5 : found->second;
-                if (current <= 4)
-                    for (int level = current; level <= 4; ++level)
-                        levels[level].clear();
-                continue;
-            }
-            size_t nameEnd = i;
-            while (nameEnd < line.size() && isNameChar (line[nameEnd]))
-                ++nameEnd;
-            if (nameEnd == i || nameEnd >= line.size() || line[nameEnd] != '=')
-            {
-                problem = "cannot read '" + trim (line.substr (i, 40)) + "'";
-                return false;
-            }
-            const std::string name = line.substr (i, nameEnd - i);
-            const size_t end = valueEnd (line, nameEnd + 1);
-            const std::string value = trim (line.substr (nameEnd + 1, end - nameEnd - 1));
-            i = end;
-            if (current == 0 && name == "default_path")
-                defaultPath = value;
-            else if (current >= 0 && current <= 4)
-                levels[current][name] = value;
-        }
-    }
-    closeRegion();
+    SfzText text;
+    if (! text.readText (source, "line", problem))
+        return false;
+    regions = std::move (text.regions);
+    defaultPath = text.defaultPath;
     return true;
 }
 
 bool SfzReader::read (const std::string& path, CSampleMapping& mapping, std::string& problem)
 {
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
-    if (! file.existsAsFile() || file.getSize() > kMaxSfzBytes)
-    {
-        problem = "'" + path + (file.existsAsFile() ? "' is too big to be an SFZ file" : "': no such file");
+    SfzText text;
+    if (! text.readFile (file, path, problem))
         return false;
-    }
-    std::vector<Opcodes> regions;
-    std::string defaultPath;
-    if (! parseRegions (file.loadFileAsString().toStdString(), regions, defaultPath, problem))
-    {
-        problem = "'" + path + "': " + problem;
-        return false;
-    }
-    if (! mapRegions (regions, file.getParentDirectory().getFullPathName().toStdString(), defaultPath, mapping, problem))
-    {
-        problem = "'" + path + "'" + problem;
-        return false;
-    }
-    return true;
+    places = std::move (text.places);
+    const bool ok = mapRegions (text.regions, file.getParentDirectory().getFullPathName().toStdString(),
+                                text.defaultPath, mapping, problem);
+    places.clear();
+    if (! ok)
+        problem = problem.rfind (": ", 0) == 0 ? problem.substr (2) : "'" + path + "'" + problem;
+    return ok;
 }
 
 bool SfzReader::mapRegions (const std::vector<Opcodes>& regions, const std::string& folder, const std::string& defaultPath,
                             CSampleMapping& mapping, std::string& problem)
 {
     const juce::File base (juce::String::fromUTF8 (folder.c_str()));
-    // Regions of one key are an articulation; within it, one velocity range is a layer.
-    struct Region
-    {
-        Opcodes opcodes;
-        int lovel = 0, hivel = 127;
-        long position = 0;
-        std::string file;
-    };
-    std::map<int, std::map<std::pair<int, int>, std::vector<Region>>> byKey;
+    std::vector<Region> playing;
     std::map<int, std::string> names;
-    for (const auto& opcodes : regions)
+    for (size_t i = 0; i < regions.size(); ++i)
     {
+        const auto& opcodes = regions[i];
+        SfzValues values (opcodes, i < places.size() ? &places[i] : nullptr, i + 1);
         const auto sample = opcodes.find ("sample");
         if (sample == opcodes.end() || sample->second.empty())
             continue;
@@ -303,38 +163,75 @@ bool SfzReader::mapRegions (const std::vector<Opcodes>& regions, const std::stri
             continue;
         }
         for (const auto& entry : opcodes)
-            if (! isUsed (entry.first) && entry.first != "trigger")
+            if (! isUsed (entry.first))
                 dropped.add (kindOf (entry.first), entry.first);
 
-        int key = has (opcodes, "key") ? keyNumber (opcodes.at ("key")) : -1;
-        if (key < 0)
-            key = has (opcodes, "lokey") ? keyNumber (opcodes.at ("lokey")) : 0;
-        if (key < 0)
-            key = 0;
-        const int hikey = has (opcodes, "hikey") ? keyNumber (opcodes.at ("hikey")) : key;
-        if (! has (opcodes, "key") && hikey > key)
-            dropped.add ("key ranges");
-        if (has (opcodes, "pitch_keycenter") && keyNumber (opcodes.at ("pitch_keycenter")) != key)
-            dropped.add ("pitch", "pitch_keycenter");
-
+        // A key is a number or a note name; -1 is no key at all (a region played otherwise).
+        const int key = values.key ("key", -2);
+        const int lokey = values.key ("lokey", key >= 0 ? key : 0);
+        const int hikey = values.key ("hikey", key >= 0 ? key : lokey);
+        if (lokey >= 0 && hikey >= 0 && lokey > hikey)
+            values.refuse ("lokey", "is above hikey=" + std::to_string (hikey));
         Region region;
-        region.opcodes = opcodes;
-        region.lovel = juce::jlimit (0, 127, (int) number (opcodes, "lovel", 0));
-        region.hivel = juce::jlimit (region.lovel, 127, (int) number (opcodes, "hivel", 127));
-        region.position = (long) number (opcodes, "seq_position", 1);
-        if (region.position < 1 || region.position > kMaxCells)
+        region.key = key >= 0 ? key : lokey;
+        if (values.key ("pitch_keycenter", region.key) != region.key)
+            dropped.add ("pitch", "pitch_keycenter");
+        region.lovel = (int) values.whole ("lovel", 0, 0, 127);
+        region.hivel = (int) values.whole ("hivel", 127, 0, 127);
+        if (region.lovel > region.hivel)
+            values.refuse ("lovel", "is above hivel=" + std::to_string (region.hivel));
+        region.position = (long) values.whole ("seq_position", 1, 1, kMaxCells);
+        values.whole ("seq_length", 1, 1, kMaxCells);
+        region.cell.startFrame = values.whole ("offset", 0, 0, kMaxFrame);
+        // end is the last frame played; -1 (as some tools write it) the file's end.
+        region.cell.endFrame = values.whole ("end", -1, -1, kMaxFrame);
+        if (region.cell.endFrame >= 0 && region.cell.endFrame < region.cell.startFrame)
+            values.refuse ("end", "is before offset=" + std::to_string (region.cell.startFrame));
+        region.pan = values.number ("pan", 0.0, -100.0, 100.0);
+        values.number ("volume", 0.0, -kAny, kAny);
+        values.number ("amplitude", 100.0, 0.0, kAny);
+        values.number ("ampeg_release", 0.0, 0.0, kAny);
+        values.number ("ampeg_vel2release", 0.0, -kAny, kAny);
+        for (const auto& entry : opcodes)
+            if (entry.first.rfind ("amp_velcurve_", 0) == 0)
+            {
+                const int velocity = SfzValues::keyNumber (entry.first.substr (13));
+                if (velocity < 0 || entry.first.size() > 16 || ! std::isdigit ((unsigned char) entry.first[13]))
+                    values.refuse (entry.first, "names no velocity from 0 to 127");
+                values.number (entry.first, 0.0, 0.0, kAny);
+            }
+        if (! values.ok())
         {
-            problem = ": seq_position " + opcodes.at ("seq_position") + " is out of range";
+            problem = ": " + values.problem;
             return false;
         }
+        if (key == -1 || lokey == -1 || hikey == -1)
+        {
+            dropped.add ("regions played by no key", key == -1 ? "key=-1" : lokey == -1 ? "lokey=-1" : "hikey=-1");
+            continue;
+        }
+        if (key < 0 && hikey > lokey)
+            dropped.add ("key ranges");
+
         std::string relative = defaultPath + sample->second;
         std::replace (relative.begin(), relative.end(), '\\', '/');
-        region.file = base.getChildFile (juce::String::fromUTF8 (relative.c_str())).getFullPathName().toStdString();
-
-        byKey[key][{ region.lovel, region.hivel }].push_back (region);
-        if (names.count (key) == 0 && has (opcodes, "group_label"))
-            names[key] = opcodes.at ("group_label");
+        const auto file = base.getChildFile (juce::String::fromUTF8 (relative.c_str()));
+        region.cell.file = files.find (file.getFullPathName().toStdString());
+        if (has (opcodes, "region_label"))
+            region.cell.displayName = opcodes.at ("region_label");
+        region.opcodes = opcodes;
+        if (names.count (region.key) == 0 && has (opcodes, "group_label"))
+            names[region.key] = opcodes.at ("group_label");
+        playing.push_back (std::move (region));
     }
+    joinStereoPairs (playing, dropped);
+
+    // Regions of one key are an articulation; within it, one velocity range is a layer.
+    std::map<int, std::map<std::pair<int, int>, std::vector<const Region*>>> byKey;
+    for (const auto& region : playing)
+        if (! region.joined)
+            byKey[region.key][{ region.lovel, region.hivel }].push_back (&region);
+
     if (byKey.empty())
     {
         problem = " has no region with a sample";
@@ -352,11 +249,11 @@ bool SfzReader::mapRegions (const std::vector<Opcodes>& regions, const std::stri
             layer.hasVelocity = true;
             layer.velocity = range.first;
 
-            for (const auto& region : members)
+            for (const auto* region : members)
             {
                 // A seq_position names the cell; regions played together have no cell of their
                 // own in a ".kci" and become further alternatives.
-                size_t cell = (size_t) region.position - 1;
+                size_t cell = (size_t) region->position - 1;
                 if (cell < layer.cells.size() && ! layer.cells[cell].file.empty())
                 {
                     dropped.add ("regions that sound together (one key and velocity range)");
@@ -364,12 +261,12 @@ bool SfzReader::mapRegions (const std::vector<Opcodes>& regions, const std::stri
                 }
                 if (cell >= layer.cells.size())
                     layer.cells.resize (cell + 1);
-                layer.cells[cell].file = region.file;
+                layer.cells[cell] = region->cell;
             }
 
             // Layer values from its first region; a velocity curve point gives the volume at
             // that velocity, else the volume runs linearly with velocity.
-            const auto& opcodes = members.front().opcodes;
+            const auto& opcodes = members.front()->opcodes;
             const double gain = number (opcodes, "amplitude", 100.0) / 100.0 * std::pow (10.0, number (opcodes, "volume", 0.0) / 20.0);
             const int hivel = range.second;
             const auto curve = [&] (int velocity, double linear) {

@@ -1,17 +1,23 @@
 #pragma once
 
 #include "DroppedFeatures.h"
+#include "SampleFileFinder.h"
 #include "SampleMapping.h"
+#include "SfzText.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
 /**
-    Reads an SFZ file into a mapping: regions grouped by key into articulations (lowest key
-    first), `lovel`/`hivel` ranges into layers, `seq_position` into cells, `ampeg_release`
+    Reads an SFZ file (with what it #includes and #defines) into a mapping: regions grouped by
+    key into articulations (lowest key first), `lovel`/`hivel` ranges into layers,
+    `seq_position` into cells, `offset`/`end` into the stretch of the sample played, two regions
+    alike but for their samples panned hard left and right into one stereo sample, `ampeg_release`
     (with `ampeg_vel2release`) into release times, `amplitude`, `volume` and `amp_velcurve_N`
-    into the layer volumes. What has no place in a ".kci" is collected in `dropped`.
+    into the layer volumes, `group_label` and `region_label` into names. A value an opcode
+    cannot take refuses the file, naming its place. What has no place in a ".kci" is collected
+    in `dropped`.
 */
 class SfzReader
 {
@@ -19,9 +25,11 @@ public:
     bool read (const std::string& path, CSampleMapping& mapping, std::string& problem);
 
     DroppedFeatures dropped;
+    /** Finds sample files whose names differ by case; its notes tell which. */
+    SampleFileFinder files;
 
     /** One region's opcodes, the inherited ones included. */
-    using Opcodes = std::map<std::string, std::string>;
+    using Opcodes = SfzOpcodes;
 
     /** Splits SFZ text into regions (exposed for tests of the syntax). */
     static bool parseRegions (const std::string& text, std::vector<Opcodes>& regions, std::string& defaultPath,
@@ -35,4 +43,8 @@ public:
 
     /** A key number from a number or a note name ("c4" is 60, "f#3" 54); -1 when neither. */
     static int keyNumber (const std::string& text);
+
+private:
+    /** Where the opcodes of the regions being mapped were read (empty when they came from no text). */
+    std::vector<SfzPlaces> places;
 };

@@ -25,8 +25,9 @@ TEST_F (CommandLineTest, EachLineGetsItsAnswer)
         {{"--help"}, 0, "pack DIR [-o FILE] [--force] [--rate R]", ""},
         {{"pack", "--help"}, 0, "--dry-run", ""},
         {{"render", "-h"}, 0, "--articulation N", ""},
-        {{"pack", "kit", "--rate=22050", "-o=eq.kci", "--quiet"}, 0, "", ""},
-        {{"--quiet", "pack", "kit", "--output=long.kci", "--preset=Short"}, 0, "", ""},
+        // --quiet silences progress, not what the tool tells of the rate.
+        {{"pack", "kit", "--rate=22050", "-o=eq.kci", "--quiet"}, 0, "", "converted to 22050 Hz"},
+        {{"--quiet", "pack", "kit", "--output=long.kci", "--preset=Short"}, 0, "", "at 44100 Hz"},
         {{"pack", "kit", "-o", "x.kci", "--frob"}, 2, "", "kcitool: 'pack' does not take --frob\n"},
         {{"pack", "kit", "--frob=1", "-o", "x.kci"}, 2, "", "'pack' does not take --frob"},
         {{"info", "a.kci", "b.kci"}, 2, "", "'info' takes 1 argument, 2 given"},

@@ -79,7 +79,8 @@ TEST_F (ToolTest, PackMapsLayerAndRoundRobinMarkers)
     writeWav ("kit/Hat/Hat_mf.wav", 0.4f);
 
     ASSERT_EQ (run ({ "pack", "kit", "-o", "kit.kci", "--preset", "Long", "--quiet" }), 0) << err;
-    EXPECT_TRUE (err.empty()) << err;
+    // Under --quiet only what the user must know: the rate the instrument took.
+    EXPECT_EQ (err, "kcitool: note: the instrument is at 44100 Hz, the highest rate of its samples\n");
 
     CInstrument instrument (0);
     load (path ("kit.kci"), instrument);

@@ -37,6 +37,31 @@ void expectNear (float expected, float actual)
     // Single precision: a few units in the last place, relative, or a tiny absolute amount near 0.
     EXPECT_NEAR (actual, expected, std::max (1e-9f, std::abs (expected) * 4e-7f));
 }
+/** Names, release times, velocities and volumes (within float rounding), then every slot. */
+void expectSameModel (CInstrument& a, CInstrument& b)
+{
+    ASSERT_EQ (a.articulations.size(), b.articulations.size());
+    for (size_t i = 0; i < a.articulations.size(); ++i)
+    {
+        auto& x = a.articulations[i];
+        auto& y = b.articulations[i];
+        SCOPED_TRACE (x.name);
+        EXPECT_EQ (x.name, y.name);
+        expectNear (x.ReplyMinReleaseTime(), y.ReplyMinReleaseTime());
+        expectNear (x.ReplyMaxReleaseTime(), y.ReplyMaxReleaseTime());
+        ASSERT_EQ (x.layers.size(), y.layers.size());
+        for (size_t j = 0; j < x.layers.size(); ++j)
+        {
+            SCOPED_TRACE ("layer " + std::to_string (j));
+            EXPECT_EQ (x.layers[j].minVelocity, y.layers[j].minVelocity);
+            expectNear (x.layers[j].minVolume, y.layers[j].minVolume);
+            expectNear (x.layers[j].maxVolume, y.layers[j].maxVolume);
+            expectNear (x.layers[j].minReleaseTime, y.layers[j].minReleaseTime);
+            expectNear (x.layers[j].maxReleaseTime, y.layers[j].maxReleaseTime);
+        }
+    }
+    expectSameSlots (a, b);
+}
 } // namespace
 
 class ToolRoundTripTest : public ToolTest
@@ -127,27 +152,7 @@ TEST_F (ToolRoundTripTest, ExportSfzThenImportGivesTheSameModel)
     load (path ("a.kci"), a);
     load (path ("b.kci"), b);
     EXPECT_EQ (KciFile::storedRate (a), KciFile::storedRate (b));
-    ASSERT_EQ (a.articulations.size(), b.articulations.size());
-    for (size_t i = 0; i < a.articulations.size(); ++i)
-    {
-        auto& x = a.articulations[i];
-        auto& y = b.articulations[i];
-        SCOPED_TRACE (x.name);
-        EXPECT_EQ (x.name, y.name);
-        expectNear (x.ReplyMinReleaseTime(), y.ReplyMinReleaseTime());
-        expectNear (x.ReplyMaxReleaseTime(), y.ReplyMaxReleaseTime());
-        ASSERT_EQ (x.layers.size(), y.layers.size());
-        for (size_t j = 0; j < x.layers.size(); ++j)
-        {
-            SCOPED_TRACE ("layer " + std::to_string (j));
-            EXPECT_EQ (x.layers[j].minVelocity, y.layers[j].minVelocity);
-            expectNear (x.layers[j].minVolume, y.layers[j].minVolume);
-            expectNear (x.layers[j].maxVolume, y.layers[j].maxVolume);
-            expectNear (x.layers[j].minReleaseTime, y.layers[j].minReleaseTime);
-            expectNear (x.layers[j].maxReleaseTime, y.layers[j].maxReleaseTime);
-        }
-    }
-    expectSameSlots (a, b);
+    expectSameModel (a, b);
 }
 
 TEST_F (ToolRoundTripTest, ConvertChangesTheRateAndNothingElse)
@@ -207,4 +212,70 @@ TEST_F (ToolRoundTripTest, InfoJsonDescribesTheInstrument)
     ASSERT_EQ (samples->size(), 3); // the unused sample is not stored
     EXPECT_EQ ((int) (*samples)[1]["channels"], 2);
     EXPECT_EQ ((int) (*samples)[1]["frames"], 7000);
+}
+
+TEST_F (ToolTest, ExportSfzKeepsNamesVolumesAndReleaseTimesThroughImport)
+{
+    writeWav ("src/a.wav", 0.2f, 3000);
+    writeWav ("src/b.wav", 0.7f, 4000, 44100.0, 2);
+    writeWav ("src/c.wav", 0.5f, 2000);
+    writeWav ("src/d.wav", 0.4f, 2500);
+    {
+        CInstrument instrument (44100);
+        unsigned long pool[4] = {};
+        const char* files[] = {"src/a.wav", "src/b.wav", "src/c.wav", "src/d.wav"};
+        // Names a file name cannot carry, and two samples of one name.
+        const char* names[] = {"Kick: hard/1", "Brush \"swept\" (L+R)", "Snare", "Snare"};
+        for (size_t i = 0; i < 4; ++i)
+        {
+            ASSERT_TRUE (instrument.loadWaveToPool (path (files[i]).c_str(), pool[i]));
+            instrument.wavePool.SetDisplayName (pool[i], names[i]);
+        }
+        instrument.articulations.resize (2);
+        auto& kick = instrument.articulations[0];
+        kick.name = "Kick, dry";
+        const int velocities[] = {0, 40, 90};
+        const float minVolumes[] = {0.0f, 0.2f, 0.55f};
+        const float maxVolumes[] = {0.13f, 0.61f, 1.7f}; // the top one above full scale
+        for (unsigned long j = 0; j < 3; ++j)
+        {
+            kick.SetLayerVelocity (j, velocities[j]);
+            kick.SetLayerMinVolume (j, minVolumes[j]);
+            kick.SetLayerMaxVolume (j, maxVolumes[j]);
+            kick.SetMinReleaseTimeForLayer (j, 0.05f * (float) (j + 1));
+            kick.SetMaxReleaseTimeForLayer (j, 0.3f + 0.17f * (float) j);
+        }
+        kick.AddWaveIdx (pool[0], 0, 0, 0);
+        kick.AddWaveIdx (pool[2], 0, 1, 0);
+        kick.AddWaveIdx (pool[3], 0, 2, 0);
+        kick.AddWaveIdx (pool[1], 1, 0, 0);
+        kick.AddWaveIdx (pool[0], 2, 0, 0);
+        kick.AddWaveIdx (pool[1], 2, 1, 0);
+        kick.SetMinReleaseTime (0.15f);
+        kick.SetMaxReleaseTime (0.64f);
+
+        auto& snare = instrument.articulations[1];
+        snare.name = "Snare";
+        snare.SetLayerVelocity (0, 0);
+        snare.SetLayerMinVolume (0, 0.0f);
+        snare.SetLayerMaxVolume (0, 0.0f); // silent, and stays so
+        snare.SetMinReleaseTimeForLayer (0, 1.25f);
+        snare.SetMaxReleaseTimeForLayer (0, 1.25f);
+        snare.SetMinReleaseTime (1.25f);
+        snare.SetMaxReleaseTime (1.25f);
+        snare.AddWaveIdx (pool[3], 0, 0, 0);
+        ASSERT_TRUE (instrument.ConvertInstrument (path ("a.kci").c_str()));
+    }
+
+    ASSERT_EQ (run ({ "export-sfz", "a.kci", "sfz", "--quiet" }), 0) << err;
+    juce::String text = temp.file ("sfz/a.sfz").loadFileAsString();
+    // Other players hear the volumes: each region carries one in dB.
+    EXPECT_TRUE (text.contains ("volume=")) << text;
+    EXPECT_FALSE (text.contains ("amplitude=")) << text;
+    ASSERT_EQ (run ({ "import", "sfz/a.sfz", "-o", "b.kci", "--quiet" }), 0) << err;
+
+    CInstrument a (0), b (0);
+    load (path ("a.kci"), a);
+    load (path ("b.kci"), b);
+    expectSameModel (a, b);
 }

@@ -195,7 +195,10 @@ TEST_F (StreamedPackTest, AnUnreadableSampleMidFolderIsToldAsBeforeAndKeepsTheOl
         {
             SCOPED_TRACE (args[2]);
             EXPECT_EQ (run (args), 1);
-            EXPECT_EQ (err, "kcitool: " + reference.problem + "\n");
+            // After the note of the rate, the error is the in-memory build's.
+            const std::string expected = "kcitool: " + reference.problem + "\n";
+            ASSERT_GE (err.size(), expected.size()) << err;
+            EXPECT_EQ (err.substr (err.size() - expected.size()), expected);
             EXPECT_TRUE (out.empty()) << out;
             EXPECT_EQ (listing(), before);
             EXPECT_EQ (temp.file ("out.kci").loadFileAsString(), "the previous instrument");

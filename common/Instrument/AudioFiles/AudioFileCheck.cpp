@@ -352,8 +352,9 @@ bool CAudioFileCheck::checkFlac (juce::InputStream& in)
         {
             if (length < 34)
                 return fail ("the FLAC header is damaged");
-            unsigned char info[18];
-            in.read (info, 18);
+            unsigned char info[34];
+            in.read (info, 34);
+            std::memcpy (flacMd5, info + 18, sizeof (flacMd5));
             largestBlock = (uint64_t) info[2] << 8 | info[3];
             channels = ((info[12] >> 1) & 7) + 1u;
             bitsPerSample = (((info[12] & 1u) << 4) | (info[13] >> 4)) + 1u;
@@ -373,6 +374,7 @@ bool CAudioFileCheck::checkFlac (juce::InputStream& in)
     const uint64_t audioBytes = (uint64_t) (size - pos);
     const uint64_t framesPossible = (audioBytes / kSmallestFlacFrameBytes) * largestBlock;
     maxFrames = std::min (totalFrames, framesPossible);
+    statedFrames = totalFrames;
     dataOffset = (uint64_t) pos;
     dataBytes = audioBytes;
     return true;

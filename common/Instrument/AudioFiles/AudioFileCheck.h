@@ -53,6 +53,11 @@ public:
     uint64_t dataOffset = 0;
     uint64_t dataBytes = 0; // present in the file, not as declared
 
+    /** FLAC: the frames STREAMINFO states and the MD5 of the decoded values it gives (all
+        zero when the encoder did not compute one). */
+    uint64_t statedFrames = 0;
+    unsigned char flacMd5[16] = {};
+
 private:
     bool fail (const std::string& why);
     bool checkWav (juce::InputStream& in, bool rf64);

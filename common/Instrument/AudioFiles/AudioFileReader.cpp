@@ -1,6 +1,8 @@
 #include "AudioFileReader.h"
 
 #include "AudioFileCheck.h"
+#include "Md5.h"
+#include "OggPages.h"
 #include "SampleRateRange.h"
 
 #include <algorithm>
@@ -89,6 +91,33 @@ bool readContainedValues (const juce::File& file, const CAudioFileCheck& check, 
         done += n;
     }
     return true;
+}
+/** True when a FLAC file that decoded to zeros is silence indeed: every frame it states was
+    decoded and its MD5 of the decoded values (little-endian, whole bytes per value) is that of
+    zeros. A damaged or cut file decodes to zeros where it fails, and its MD5 then differs. */
+bool isWholeFlacSilence (const CAudioFileCheck& check, int64_t frames)
+{
+    static const unsigned char unset[16] = {};
+    if ((uint64_t) frames != check.statedFrames || std::memcmp (check.flacMd5, unset, 16) == 0)
+        return false;
+    uint64_t bytes = (uint64_t) frames * check.channels * ((check.bitsPerSample + 7) / 8);
+    static const unsigned char zeros[4096] = {};
+    CMd5 md5;
+    for (; bytes > 0; bytes -= std::min<uint64_t> (bytes, sizeof (zeros)))
+        md5.update (zeros, (size_t) std::min<uint64_t> (bytes, sizeof (zeros)));
+    return std::memcmp (md5.finish().data(), check.flacMd5, 16) == 0;
+}
+
+/** True when a FLAC or Ogg file that decoded to zeros is a sound file of silence. */
+bool isWholeSilence (const juce::File& file, const CAudioFileCheck& check, int64_t frames)
+{
+    if (check.kind == CAudioFileCheck::Kind::flac)
+        return isWholeFlacSilence (check, frames);
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return false;
+    juce::BufferedInputStream buffered (stream.release(), 65536, true);
+    return COggPages::intact (buffered);
 }
 } // namespace
 
@@ -267,7 +296,8 @@ bool CAudioFileReader::fill (Opened& opened, float* samples)
     {
         // JUCE's FLAC and Ogg readers fill what they cannot decode with zeros and still report
         // success, so silence at the end cannot be told from frames the file does not have.
-        // It is dropped; a file that decodes to nothing but silence is refused.
+        // It is dropped; a file that decodes to nothing but silence is kept whole only when the
+        // file shows it is intact (FLAC's MD5 of its values, Ogg's page checksums).
         int64_t kept = frameCount;
         while (kept > 0)
         {
@@ -276,9 +306,10 @@ bool CAudioFileReader::fill (Opened& opened, float* samples)
                 break;
             --kept;
         }
-        if (kept == 0 && frameCount > 0)
+        if (kept == 0 && frameCount > 0 && ! isWholeSilence (opened.file, check, frameCount))
             return refuse ("the file's audio data is damaged or silent");
-        frameCount = kept;
+        if (kept > 0)
+            frameCount = kept;
     }
 
     sampleRate = opened.rate;

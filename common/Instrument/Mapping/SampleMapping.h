@@ -1,14 +1,45 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
-/** One cell of a layer: the audio file that fills it (empty: an empty cell) and the name the
-    sample is shown and stored under. */
-struct MappedCell
+/** A file that sounds together with a cell's own, at a gain of its own. */
+struct MappedPart
 {
     std::string file;
+    float gain = 1.0f;
+};
+
+/** One cell of a layer: the audio file that fills it (empty: an empty cell) and the name the
+    sample is shown and stored under. The other fields describe a sample made of the file
+    rather than the file as it is: a stretch of it, a stereo pair of two mono files, a mix. */
+struct MappedCell
+{
+    MappedCell() = default;
+    MappedCell (std::string fileName, std::string name)
+        : file (std::move (fileName)), displayName (std::move (name))
+    {
+    }
+
+    std::string file;
     std::string displayName;
+    /** The first frame kept and the last one (inclusive; -1: the file's end), in the file's frames. */
+    int64_t startFrame = 0;
+    int64_t endFrame = -1;
+    /** The right channel's file when `file` is the left one of a stereo pair of mono files. */
+    std::string rightFile;
+    /** `file`'s gain in the sample (1: as recorded). */
+    float gain = 1.0f;
+    /** Files sounding together with `file`: the sample is the sum of all, each at its gain. */
+    std::vector<MappedPart> mixedWith;
+
+    /** True when the sample is the file as it is. */
+    bool isWholeFile() const
+    {
+        return startFrame == 0 && endFrame < 0 && rightFile.empty() && gain == 1.0f && mixedWith.empty();
+    }
 };
 
 /** One velocity layer. Values not given are computed when the instrument is built. */

@@ -144,6 +144,7 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
     const int64_t claimed = wholeBytes ? std::max<int64_t> (0, reader->lengthInSamples)
                                        : (int64_t) std::min<uint64_t> (check.maxFrames, 1ull << 40);
     int64_t frameCount = std::min<int64_t> (claimed, (int64_t) std::min<uint64_t> (check.maxFrames, 1ull << 40));
+    const bool longer = frameCount > (int64_t) maxSeconds * rate;
     frameCount = std::min<int64_t> (frameCount, (int64_t) maxSeconds * rate);
     if (frameCount == 0 && claimed > 0)
         return refuse ("the file holds no audio data");
@@ -205,5 +206,6 @@ bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
     sampleRate = rate;
     channels = channelCount;
     frames = (uint32_t) frameCount;
+    cutShort = longer;
     return true;
 }

@@ -101,9 +101,13 @@ protected:
 TEST_F (FolderDropTest, AFolderOnTheListMakesTheArticulationsThatPackMakes)
 {
     const auto kit = makeKit();
+    // Dragged from the file browser; the list takes folders only, and only from a file source.
     auto& list = WindowDriver::articulationList (main);
-    ASSERT_TRUE (list.isInterestedInFileDrag ({ kit.getFullPathName() }));
-    list.filesDropped ({ kit.getFullPathName() }, 5, 5);
+    const juce::DragAndDropTarget::SourceDetails fromBrowser { kit.getFullPathName().quoted(), &WindowDriver::files (main), { 5, 5 } };
+    EXPECT_FALSE (list.isInterestedInDragSource ({ kit.getFullPathName().quoted(), &list, { 5, 5 } }));
+    EXPECT_FALSE (list.isInterestedInFileDrag ({ kit.getChildFile ("Kick/Kick_ff.wav").getFullPathName() }));
+    ASSERT_TRUE (list.isInterestedInDragSource (fromBrowser));
+    list.itemDropped (fromBrowser);
     ASSERT_TRUE (waitForDrops());
     ASSERT_EQ (stack().panels.size(), 4); // the empty first articulation, then the kit's three
 

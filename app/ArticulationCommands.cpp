@@ -1,12 +1,57 @@
 #include "ArticulationCommands.h"
 
 #include "ArtListBox.h"
+#include "FolderDrop.h"
+#include "FolderMapper.h"
 #include "PanelStack.h"
+#include "SampleDrops.h"
 #include "UserDialogs.h"
 
-ArticulationCommands::ArticulationCommands (PanelStack& p, EditHistory& h, UserDialogs& d)
-    : panels (p), history (h), dialogs (d)
+ArticulationCommands::ArticulationCommands (PanelStack& p, EditHistory& h, UserDialogs& d, SampleDrops& s)
+    : panels (p), history (h), dialogs (d), drops (s)
 {
+    panels.list().onFoldersDropped = [this] (const juce::StringArray& folders) { dropFolders (folders); };
+    drops.onStarted = [this] { history.openGroup(); };
+    drops.onFinished = [this] { history.closeGroup(); };
+    // An undo in the middle of a drop undoes the whole drop: the samples still on their way stay out.
+    history.onGroupInterrupted = [this] { drops.cancelAll(); };
+}
+
+void ArticulationCommands::dropFolders (const juce::StringArray& folders)
+{
+    juce::StringArray problems;
+    SampleDrops::Drop drop;
+    auto& stack = panels.stack();
+    const int firstNew = stack.panels.size();
+    for (const auto& folder : folders)
+    {
+        CSampleMapping mapping;
+        std::string problem;
+        if (! FolderMapper::map (folder.toStdString(), mapping, problem))
+        {
+            problems.add (juce::String::fromUTF8 (problem.c_str()));
+            continue;
+        }
+        const Articulation::PresetWarningOnce warnOnce;
+        for (const auto& articulation : mapping.articulations)
+        {
+            panels.appendPanel();
+            FolderDrop::layOut (*stack.panels.getLast(), articulation, drop);
+        }
+    }
+    if (! problems.isEmpty())
+        dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+                             "Nothing was made of:\n\n" + problems.joinIntoString ("\n"));
+    if (stack.panels.size() == firstNew)
+        return;
+
+    auto& list = panels.list();
+    list.updateContent();
+    list.selectRow (firstNew, false, true);
+    panels.showSelected();
+    list.repaint();
+    history.editHappened();
+    drops.start (std::move (drop));
 }
 
 void ArticulationCommands::addArticulation()

@@ -3,6 +3,7 @@
 #include "EditHistory.h"
 
 class PanelStack;
+class SampleDrops;
 class UserDialogs;
 
 /**
@@ -13,7 +14,8 @@ class UserDialogs;
 class ArticulationCommands
 {
 public:
-    ArticulationCommands (PanelStack& panels, EditHistory& history, UserDialogs& dialogs);
+    /** Also wires the list's folder drops and makes one undo step of each drop of samples. */
+    ArticulationCommands (PanelStack& panels, EditHistory& history, UserDialogs& dialogs, SampleDrops& drops);
 
     void addArticulation();
     void deleteSelectedArticulation();
@@ -22,6 +24,10 @@ public:
     void moveSelectedArticulation (int direction);
     /** Empties the cell last clicked in the shown articulation. */
     void emptySelectedCell();
+    /** Folders dropped on the list: each makes its articulations as the command-line tool's
+        pack maps a folder (FolderMapper), added after the others; their samples are read off
+        the message thread. A folder that maps to nothing is named in one message. */
+    void dropFolders (const juce::StringArray& folders);
 
     EditHistory::Snapshot captureEditor() const;
     void restoreEditor (const EditHistory::Snapshot& snapshot);
@@ -30,4 +36,5 @@ private:
     PanelStack& panels;
     EditHistory& history;
     UserDialogs& dialogs;
+    SampleDrops& drops;
 };

@@ -88,9 +88,22 @@ void EditHistory::handleAsyncUpdate()
     commit();
 }
 
+void EditHistory::openGroup()
+{
+    ++openGroups;
+}
+
+void EditHistory::closeGroup()
+{
+    if (openGroups == 0 || --openGroups > 0)
+        return;
+    commitPending();
+    commit();
+}
+
 void EditHistory::commit()
 {
-    if (! capture)
+    if (! capture || openGroups > 0)
         return;
     auto now = capture();
     if (now.panels == committed.panels)
@@ -114,12 +127,16 @@ void EditHistory::restoreTo (const Snapshot& snapshot)
 
 bool EditHistory::undo()
 {
+    if (openGroups > 0 && onGroupInterrupted)
+        onGroupInterrupted();
     commitPending();
     return undoManager.undo();
 }
 
 bool EditHistory::redo()
 {
+    if (openGroups > 0 && onGroupInterrupted)
+        onGroupInterrupted();
     commitPending();
     return undoManager.redo();
 }

@@ -37,6 +37,14 @@ public:
     /** Takes a step announced but not yet taken (before an undo, a save, a question). */
     void commitPending();
 
+    /** Until the matching closeGroup, edits make no step; then everything since the last step
+        becomes one (a drop whose cells fill over many messages). Groups nest. */
+    void openGroup();
+    void closeGroup();
+    /** An undo or redo while a group is open calls this first; the owner ends the work that
+        opened the group (which closes it), so that the undo takes the whole of it. */
+    std::function<void()> onGroupInterrupted;
+
     bool undo();
     bool redo();
     bool canUndo() const { return undoManager.canUndo(); }
@@ -52,4 +60,5 @@ private:
 
     Snapshot committed;
     std::vector<PanelState> saved;
+    int openGroups = 0;
 };

@@ -22,6 +22,7 @@ MainComponent::MainComponent (UserDialogs& d) : dialogs (d)
     fileBrowser.setName ("new component");
     fileBrowser.setComponentID ("files");
     addAndMakeVisible (fileBrowser);
+    addChildComponent (drops.progressView());
 
     setSize (800, 627);
 
@@ -136,6 +137,7 @@ void MainComponent::resized()
     fileBrowser.setBounds (14, 110, 170, h - 147);
     articulationList.setBounds (300, 6, 240, 107);
     audioSetupPage.setBounds (200, 120, 570, 470);
+    drops.progressView().setBounds (290, h - 29, juce::jmax (0, w - 390), 25);
 
     // The keyboard takes the room the window gains below 627 px; at 800 x 627 the layout is
     // the editor's classic one.

@@ -13,6 +13,7 @@
 #include "InstrumentFileCommands.h"
 #include "OpenFileWatch.h"
 #include "PanelStack.h"
+#include "SampleDrops.h"
 #include "UserDialogs.h"
 #include "WindowControls.h"
 
@@ -55,6 +56,7 @@ public:
     CInstrument* editedInstrument() override { return chain.instrumentModel.get(); }
     /** A cell's click: the sample into the chain, then "PLAY" off and on again. */
     void auditionWave (int waveIndex) override;
+    SampleDrops* sampleDrops() override { return &drops; }
 
     /** Quit and the window's close button: ends the program once the user's work is safe. */
     void requestQuit();
@@ -98,7 +100,9 @@ private:
     EditHistory history;
     BrowserFolder browserFolder{fileBrowser, settings, dialogs};
     InstrumentFileCommands fileCommands{chain, panels, history, browserFolder, dialogs};
-    ArticulationCommands articulationCommands{panels, history, dialogs};
+    /** Dropped samples being read; before the panels go, it has stopped its workers. */
+    SampleDrops drops{*this};
+    ArticulationCommands articulationCommands{panels, history, dialogs, drops};
     AuditionControls auditionControls{chain, panels, *controls.playButton, *controls.volumeSlider, *controls.gainLabel};
     OpenFileWatch openFileWatch{chain, panels, dialogs};
     /** Windows on the desktop at the last tick; see timerCallback. */

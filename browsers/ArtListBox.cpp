@@ -1,5 +1,7 @@
 #include "ArtListBox.h"
 
+#include "SampleFileSource.h"
+
 namespace
 {
 const juce::Colour listBackground = juce::Colours::white.withAlpha (0.9f);
@@ -120,4 +122,89 @@ juce::var ArtListBox::getDragSourceDescription (const juce::SparseSet<int>& rows
 void ArtListBox::paint (juce::Graphics& g)
 {
     g.fillAll (listBackground);
+}
+
+//==============================================================================
+// Folders dropped on the list
+
+juce::StringArray ArtListBox::foldersIn (const juce::StringArray& paths)
+{
+    juce::StringArray folders;
+    for (const auto& path : paths)
+    {
+        const auto text = path.trim().unquoted();
+        if (juce::File::isAbsolutePath (text) && juce::File (text).isDirectory())
+            folders.add (text);
+    }
+    return folders;
+}
+
+juce::StringArray ArtListBox::pathsOf (const SourceDetails& details)
+{
+    // Only the file browser's drags name files; the list's own rows and cells do not.
+    if (dynamic_cast<SampleFileSource*> (details.sourceComponent.get()) == nullptr)
+        return {};
+    juce::StringArray tokens;
+    tokens.addTokens (details.description.toString(), true);
+    return tokens;
+}
+
+void ArtListBox::setDropHover (bool hover)
+{
+    dropHover = hover;
+    repaint();
+}
+
+bool ArtListBox::isInterestedInDragSource (const SourceDetails& details)
+{
+    return ! foldersIn (pathsOf (details)).isEmpty();
+}
+
+void ArtListBox::itemDragEnter (const SourceDetails&)
+{
+    setDropHover (true);
+}
+
+void ArtListBox::itemDragExit (const SourceDetails&)
+{
+    setDropHover (false);
+}
+
+void ArtListBox::itemDropped (const SourceDetails& details)
+{
+    setDropHover (false);
+    const auto folders = foldersIn (pathsOf (details));
+    if (! folders.isEmpty() && onFoldersDropped)
+        onFoldersDropped (folders);
+}
+
+bool ArtListBox::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return ! foldersIn (files).isEmpty();
+}
+
+void ArtListBox::fileDragEnter (const juce::StringArray&, int, int)
+{
+    setDropHover (true);
+}
+
+void ArtListBox::fileDragExit (const juce::StringArray&)
+{
+    setDropHover (false);
+}
+
+void ArtListBox::filesDropped (const juce::StringArray& files, int, int)
+{
+    setDropHover (false);
+    const auto folders = foldersIn (files);
+    if (! folders.isEmpty() && onFoldersDropped)
+        onFoldersDropped (folders);
+}
+
+void ArtListBox::paintOverChildren (juce::Graphics& g)
+{
+    if (! dropHover)
+        return;
+    g.setColour (juce::Colours::red);
+    g.drawRect (getLocalBounds(), 2);
 }

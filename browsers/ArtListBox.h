@@ -9,7 +9,9 @@
 class ArtListBox : public juce::ListBox,
                    public juce::ListBoxModel,
                    public juce::ChangeBroadcaster,
-                   public juce::Label::Listener
+                   public juce::Label::Listener,
+                   public juce::DragAndDropTarget,
+                   public juce::FileDragAndDropTarget
 {
 public:
     /** The articulations the list shows, in order. The window hands the list its stack of
@@ -50,8 +52,26 @@ public:
     int renamingRow = -1;
     std::function<void()> onDeleteKey;
 
+    // Folders dropped on the list (from the file browser or the system's file manager) become
+    // articulations; the owner maps them.
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray&, int, int) override;
+    void fileDragExit (const juce::StringArray&) override;
+    void filesDropped (const juce::StringArray& files, int, int) override;
+    void paintOverChildren (juce::Graphics&) override;
+    /** The folders of a drop, as absolute paths in the order given. */
+    std::function<void (const juce::StringArray& folders)> onFoldersDropped;
+    bool dropHover = false;
+
 private:
     juce::String nameOfRow (int row) const;
+    static juce::StringArray foldersIn (const juce::StringArray& paths);
+    static juce::StringArray pathsOf (const SourceDetails& details);
+    void setDropHover (bool hover);
     /** The panel being renamed: the name goes to it even if the panels moved meanwhile. */
     juce::Component::SafePointer<juce::Component> renamingPanel;
 };

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class CInstrument;
+class SampleDrops;
 
 /**
     What an articulation panel and its cells need from the window that holds them: the window's
@@ -20,4 +21,6 @@ public:
     virtual CInstrument* editedInstrument() = 0;
     /** Plays the pool sample `waveIndex` from its start, as a click on a cell does. */
     virtual void auditionWave (int waveIndex) = 0;
+    /** The loader that reads dropped files off the message thread; none: cells read them at once. */
+    virtual SampleDrops* sampleDrops() { return nullptr; }
 };

@@ -3,6 +3,7 @@
 #include "ArticulationGrid.h"
 #include "CellSampleReader.h"
 #include "InstrumentData.h"
+#include "LayerOrder.h"
 #include "ToolOutput.h"
 #include "WaveLevel.h"
 
@@ -22,26 +23,7 @@ void fillArticulation (MappedArticulation& mapped, std::vector<LayerSamples>& sa
     for (const auto& layer : mapped.layers)
         columns = std::max (columns, layer.cells.size());
 
-    if (mapped.orderByLevel)
-    {
-        std::vector<size_t> order (mapped.layers.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort (order.begin(), order.end(),
-                          [&] (size_t a, size_t b) {
-                              return CArticulationGrid::MeanLevel (samples[a], columns) <
-                                     CArticulationGrid::MeanLevel (samples[b], columns);
-                          });
-        std::vector<MappedLayer> layers;
-        std::vector<LayerSamples> sorted;
-        for (const size_t i : order)
-        {
-            layers.push_back (mapped.layers[i]);
-            sorted.push_back (samples[i]);
-        }
-        mapped.layers = std::move (layers);
-        samples = std::move (sorted);
-    }
+    CLayerOrder::Apply (mapped, samples);
 
     // Rows top first, as the editor's grid holds them: row r is layer n - 1 - r.
     const size_t n = mapped.layers.size();

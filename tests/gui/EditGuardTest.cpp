@@ -44,6 +44,7 @@ struct Editor
         auto& p = *WindowDriver::shownPanel (*main);
         auto* cell = p.rows[slot / p.numColumns]->cells[slot % p.numColumns];
         cell->itemDropped ({quoted.joinIntoString (" "), &WindowDriver::files (*main), {5, 5}});
+        EXPECT_TRUE (WindowDriver::waitForDrops (*main));
     }
 
     int wave (int slot)

@@ -29,6 +29,7 @@ struct AuditionHost
         EXPECT_TRUE (TestAudioFiles::write (file, "wav", rate, 1, 16, (int) rate * 2, TestAudioFiles::sine (220.0, rate)));
         for (int slot : { 0, 2 })
             cell (slot).itemDropped ({file.getFullPathName().quoted(), &WindowDriver::files (main), {5, 5}});
+        EXPECT_TRUE (WindowDriver::waitForDrops (main));
         EXPECT_EQ (p.numColumns, 1);
     }
 

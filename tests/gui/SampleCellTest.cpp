@@ -64,6 +64,7 @@ protected:
     void dropFromBrowser (SampleCell& target, const juce::String& description)
     {
         target.itemDropped ({description, &WindowDriver::files (main), {10, 10}});
+        EXPECT_TRUE (WindowDriver::waitForDrops (main));
     }
 
     static juce::String quoted (const juce::File& file) { return file.getFullPathName().quoted(); }
@@ -415,6 +416,7 @@ TEST_F (SampleCellTest, FilesFromTheSystemFileManagerFillCellsAsABrowserDrop)
     EXPECT_TRUE (target.dragHover);
     target.filesDropped ({ a.getFullPathName(), b.getFullPathName() }, 5, 5);
     EXPECT_FALSE (target.dragHover);
+    ASSERT_TRUE (WindowDriver::waitForDrops (main));
 
     ASSERT_NE (cell (1).waveIndex, -1);
     ASSERT_NE (cell (2).waveIndex, -1);
@@ -423,11 +425,15 @@ TEST_F (SampleCellTest, FilesFromTheSystemFileManagerFillCellsAsABrowserDrop)
     EXPECT_EQ (cell (0).waveIndex, -1);
     EXPECT_EQ (cell (3).waveIndex, -1);
 
-    // A folder, or no file at all, leaves the cell as it is.
+    // A folder without samples, or no file at all, leaves the cell as it is (a folder of
+    // samples fills the panel: FolderDropTest).
     const int index = cell (1).waveIndex;
     const auto text = cell (1).displayText;
-    target.filesDropped ({ folder.get().getFullPathName() }, 5, 5);
+    const auto empty = folder.file ("empty");
+    ASSERT_TRUE (empty.createDirectory().wasOk());
+    target.filesDropped ({ empty.getFullPathName() }, 5, 5);
     target.filesDropped ({}, 5, 5);
+    ASSERT_TRUE (WindowDriver::waitForDrops (main));
     EXPECT_EQ (cell (1).waveIndex, index);
     EXPECT_EQ (cell (1).displayText, text);
 
@@ -435,6 +441,7 @@ TEST_F (SampleCellTest, FilesFromTheSystemFileManagerFillCellsAsABrowserDrop)
     const auto notes = folder.file ("notes.txt");
     ASSERT_TRUE (notes.replaceWithText ("hello"));
     target.filesDropped ({ notes.getFullPathName() }, 5, 5);
+    ASSERT_TRUE (WindowDriver::waitForDrops (main));
     EXPECT_EQ (cell (1).waveIndex, -1);
     EXPECT_EQ (cell (1).displayText, juce::String());
 

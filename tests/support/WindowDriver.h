@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandIds.h"
+#include "GuiTestHelpers.h"
 #include "MainComponent.h"
 
 #include <cstdlib>
@@ -69,6 +70,15 @@ inline void restartPlayback (MainComponent& window)
     if (button (window, "play").getToggleState())
         invoke (window, CommandIds::togglePlay);
     invoke (window, CommandIds::togglePlay);
+}
+
+/** Waits until every drop of samples has been read into its cells (the files are read off the
+    message thread), and the messages the drops sent are handled. */
+inline bool waitForDrops (MainComponent& window)
+{
+    const bool done = GuiTest::pumpUntil ([&window] { return ! window.sampleDrops()->busy(); });
+    GuiTest::flushMessages();
+    return done;
 }
 
 /** The panel the list shows selected, or none. */

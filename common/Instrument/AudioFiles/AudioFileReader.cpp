@@ -235,6 +235,7 @@ bool CAudioFileReader::open (const char* filePath, uint32_t maxSeconds, uint64_t
     const int64_t claimed = wholeBytes ? std::max<int64_t> (0, reader->lengthInSamples)
                                        : (int64_t) std::min<uint64_t> (check.maxFrames, 1ull << 40);
     int64_t frameCount = std::min<int64_t> (claimed, (int64_t) std::min<uint64_t> (check.maxFrames, 1ull << 40));
+    const bool longer = frameCount > (int64_t) maxSeconds * rate;
     frameCount = std::min<int64_t> (frameCount, (int64_t) maxSeconds * rate);
     if (frameCount == 0 && claimed > 0)
         return refuse ("the file holds no audio data");
@@ -315,5 +316,6 @@ bool CAudioFileReader::fill (Opened& opened, float* samples)
     sampleRate = opened.rate;
     channels = channelCount;
     frames = (uint32_t) frameCount;
+    cutShort = longer;
     return true;
 }

@@ -39,6 +39,8 @@ public:
     uint32_t frames = 0;
     int channels = 0;
     uint32_t sampleRate = 0;
+    /** The file holds more than the `maxSeconds` that were read. */
+    bool cutShort = false;
     std::string problem;
 
 private:

@@ -84,29 +84,30 @@ bool CInstrument::loadWaveToPool (const char* path, unsigned long& index)
     // Taken before the read: a file that changes while it is read gets another stamp, and the
     // next drop reads it again instead of finding this wave.
     const auto stamp = CWaveDataPool::StampOf (path);
-    auto wave = std::make_unique<CWaveData>();
-    std::string reason;
-    if (! wave->wav_load (path, &reason))
-    {
-        lastError = reason;
+    auto wave = ReadWaveForPool (path, wavePool.sampleRate, rateConverters, lastError);
+    if (wave == nullptr)
         return false;
-    }
+    index = wavePool.AddWaveData (wave.release(), stamp);
+    return true;
+}
+
+std::unique_ptr<CWaveData> CInstrument::ReadWaveForPool (const char* path, uint32_t rate, CConverterCache& converters,
+                                                         std::string& reason)
+{
+    auto wave = std::make_unique<CWaveData>();
+    if (! wave->wav_load (path, &reason))
+        return nullptr;
     if (wave->ReplyFramesCount() == 0)
     {
-        lastError = "the file holds no audio frames";
-        return false;
+        reason = "the file holds no audio frames";
+        return nullptr;
     }
     wave->path = path;
 
     // Converted before it joins the pool, so the pool never holds a wave at another rate.
-    if (wave->sampleRate != wavePool.sampleRate &&
-        ! rateConverters.ConvertWave (*wave, wave->sampleRate, wavePool.sampleRate, &reason))
-    {
-        lastError = reason;
-        return false;
-    }
-    index = wavePool.AddWaveData (wave.release(), stamp);
-    return true;
+    if (wave->sampleRate != rate && ! converters.ConvertWave (*wave, wave->sampleRate, rate, &reason))
+        return nullptr;
+    return wave;
 }
 
 std::vector<uint32_t> CInstrument::UnreadableSamples() const

@@ -47,6 +47,11 @@ public:
         when it was read from the same path before and the file is unchanged since; false
         (pool and `index` unchanged) when the file cannot be read or holds no frames. */
     bool loadWaveToPool (const char* path, unsigned long& index);
+    /** What loadWaveToPool does before the wave joins the pool: reads the file at `path`, with
+        its path set, converted to `rate`. Touches no model, so several threads may read at once,
+        each with its own `converters`. Null, with `reason`, when the file cannot be used. */
+    static std::unique_ptr<CWaveData> ReadWaveForPool (const char* path, uint32_t rate, CConverterCache& converters,
+                                                       std::string& reason);
     /** Reads a ".kci" file; on failure the model is empty and false is returned. A damaged or
         hostile file is rejected, never trusted: nothing in it is allocated or indexed before
         it is checked against the bytes that remain. The instrument's `sampleRate` is kept (one

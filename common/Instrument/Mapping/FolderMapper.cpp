@@ -66,20 +66,23 @@ bool FolderMapper::isAudioFile (const std::string& fileName)
            || extension == ".ogg";
 }
 
-bool FolderMapper::map (const std::string& folderPath, CSampleMapping& mapping, std::string& problem)
+namespace
 {
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (folderPath.c_str()));
+/** Every audio file under `folder`, each in its articulation's group; false with `problem` when
+    the folder is missing or holds none. */
+bool findFiles (const std::string& folderPath, juce::File& folder, std::vector<FoundFile>& found, std::string& problem)
+{
+    folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (folderPath.c_str()));
     if (! folder.isDirectory())
     {
         problem = "'" + folderPath + "': no such folder";
         return false;
     }
 
-    std::vector<FoundFile> found;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
     {
         const auto file = entry.getFile();
-        if (! isAudioFile (file.getFileName().toStdString()) || file.getFileName().startsWithChar ('.'))
+        if (! FolderMapper::isAudioFile (file.getFileName().toStdString()) || file.getFileName().startsWithChar ('.'))
             continue;
         const auto relativeFolder = file.getParentDirectory().getRelativePathFrom (folder);
         const std::string stem = file.getFileNameWithoutExtension().toStdString();
@@ -94,6 +97,16 @@ bool FolderMapper::map (const std::string& folderPath, CSampleMapping& mapping, 
         problem = "'" + folderPath + "' holds no audio file (.wav, .aif, .aiff, .flac, .ogg)";
         return false;
     }
+    return true;
+}
+} // namespace
+
+bool FolderMapper::map (const std::string& folderPath, CSampleMapping& mapping, std::string& problem)
+{
+    juce::File folder;
+    std::vector<FoundFile> found;
+    if (! findFiles (folderPath, folder, found, problem))
+        return false;
 
     std::map<std::string, std::vector<const FoundFile*>> groups;
     for (const auto& f : found)
@@ -102,5 +115,20 @@ bool FolderMapper::map (const std::string& folderPath, CSampleMapping& mapping, 
     mapping = CSampleMapping();
     for (auto& [name, files] : groups)
         mapping.articulations.push_back (mapGroup (name, files));
+    return true;
+}
+
+bool FolderMapper::mapAsOneArticulation (const std::string& folderPath, MappedArticulation& articulation,
+                                         std::string& problem)
+{
+    juce::File folder;
+    std::vector<FoundFile> found;
+    if (! findFiles (folderPath, folder, found, problem))
+        return false;
+
+    std::vector<const FoundFile*> files;
+    for (const auto& f : found)
+        files.push_back (&f);
+    articulation = mapGroup (folder.getFileName().toStdString(), files);
     return true;
 }

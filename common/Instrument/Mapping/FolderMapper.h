@@ -19,4 +19,10 @@ public:
 
     /** False with `problem` set when the folder cannot be listed or holds no audio file. */
     static bool map (const std::string& folder, CSampleMapping& mapping, std::string& problem);
+
+    /** Maps every audio file under `folder`, subfolders included, as the layers and cells of
+        one articulation named after the folder, as a subfolder of `map` is mapped. False with
+        `problem` set as for `map`. */
+    static bool mapAsOneArticulation (const std::string& folder, MappedArticulation& articulation,
+                                      std::string& problem);
 };

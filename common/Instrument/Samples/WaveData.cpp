@@ -229,6 +229,7 @@ bool CWaveData::readByJuce (const char* filePath, std::string* reason)
     stereo = reader.channels == 2;
     framesCount = reader.frames;
     samplesCount = reader.frames * (uint32_t) reader.channels;
+    cutToLimit = reader.cutShort;
     return true;
 }
 

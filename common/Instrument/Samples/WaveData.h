@@ -148,6 +148,9 @@ public:
     void decodeToBuffer (float* out) const;
 
     float* floatData = nullptr;
+    /** Set by readByJuce when the file was longer than kMaxSecondsLoaded: only its start was
+        read, and the user is told so. */
+    bool cutToLimit = false;
     uint32_t samplesCount = 0;
     uint32_t framesCount = 0;
     bool stereo = false;

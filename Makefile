@@ -14,7 +14,7 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros
 
 CMAKE_COMMON = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
-.PHONY: deps deps-test deps-fuzz build install-plugins run test test-plain test-asan test-tsan bench fuzz clean
+.PHONY: deps deps-test deps-fuzz build install-plugins install-desktop run test test-plain test-asan test-tsan bench fuzz clean
 
 deps:
 	@sh scripts/deps.sh build
@@ -40,6 +40,11 @@ install-plugins: build
 	cp -R $(PLUGIN_ARTEFACTS)/LV2/KorvPlayer.lv2 $(HOME)/.lv2/
 	cp -R $(PLUGIN_ARTEFACTS)/VST3/KorvPlayer.vst3 $(HOME)/.vst3/
 	@echo "installed: $(HOME)/.lv2/KorvPlayer.lv2 $(HOME)/.vst3/KorvPlayer.vst3"
+
+# The editor in the desktop's menu, opening .kci files on a double-click (Linux):
+# ~/.local/share/korvedit, ~/.local/share/applications and ~/.local/share/mime.
+install-desktop: build
+	sh scripts/install-desktop.sh $(BUILD_DIR)/korvedit_artefacts/$(BUILD_TYPE)/korvedit
 
 run: build
 	cd $(BUILD_DIR) && ./korvedit_artefacts/$(BUILD_TYPE)/korvedit

@@ -20,6 +20,7 @@ enum : juce::CommandID
     redo,
     togglePlay,
     audioSettings,
-    quit
+    quit,
+    openRecent
 };
 } // namespace CommandIds

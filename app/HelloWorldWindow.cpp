@@ -18,8 +18,11 @@ HelloWorldWindow::HelloWorldWindow()
     addKeyListener (keyMappings);
     centreWithSize (getWidth(), getHeight());
     setResizable (true, false);
-    setResizeLimits (getWidth(), getHeight(), 8192, 8192);
     addToDesktop();
+    // After the window is on the desktop: JUCE hands the limits to the window system only
+    // through the native window, and a window without one got no minimum at all (at 640 x 480
+    // the buttons at the bottom and the right were cut off).
+    setResizeLimits (getWidth(), getHeight(), 8192, 8192);
     setVisible (true);
 }
 
@@ -30,6 +33,12 @@ void HelloWorldWindow::closeButtonPressed()
         main->requestQuit();
     else
         juce::JUCEApplication::quit();
+}
+
+MainComponent& HelloWorldWindow::mainComponent()
+{
+    // Set once by the constructor, and kept for the window's life.
+    return *static_cast<MainComponent*> (getContentComponent());
 }
 
 HelloWorldWindow::~HelloWorldWindow()

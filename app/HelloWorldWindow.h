@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class MainComponent;
+
 /** The program's one window; its content is the MainComponent. */
 class HelloWorldWindow : public juce::DocumentWindow
 {
@@ -9,6 +11,8 @@ public:
     HelloWorldWindow();
     ~HelloWorldWindow() override;
     void closeButtonPressed() override;
+    /** The window's content. */
+    MainComponent& mainComponent();
 
 private:
     /** The content's key mappings, which the window hears too. */

@@ -5,12 +5,13 @@
 #include "EditHistory.h"
 #include "InstrumentTransfer.h"
 #include "PanelStack.h"
+#include "RecentInstruments.h"
 #include "SampleNotices.h"
 #include "UserDialogs.h"
 
 InstrumentFileCommands::InstrumentFileCommands (AuditionChain& s, PanelStack& p, EditHistory& h, const BrowserFolder& f,
-                                                UserDialogs& d)
-    : sound (s), panels (p), history (h), folder (f), dialogs (d)
+                                                RecentInstruments& r, UserDialogs& d)
+    : sound (s), panels (p), history (h), folder (f), recent (r), dialogs (d)
 {
 }
 
@@ -72,6 +73,7 @@ bool InstrumentFileCommands::saveInstrument()
     if (nameExtended && chosen.existsAsFile())
         chosen.deleteFile();
     history.markSaved();
+    recent.add (target);
     if (!model.samplesLeftOut.empty())
         dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
                              SampleNotices::afterSave (model.samplesLeftOut));
@@ -110,6 +112,7 @@ bool InstrumentFileCommands::openInstrumentFile (const juce::File& file)
                                                   : juce::String::fromUTF8 (loaded.lastError.c_str());
         dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
                              "The file\n" + file.getFullPathName() + "\ncould not be opened.\n\n" + why);
+        recent.remove (file);
         return false;
     }
 
@@ -127,7 +130,23 @@ bool InstrumentFileCommands::openInstrumentFile (const juce::File& file)
     loaded.MoveContentTo (*sound.instrumentModel);
     panels.fillFrom (*sound.instrumentModel);
     history.reset();
+    recent.add (file);
     return true;
+}
+
+bool InstrumentFileCommands::openAfterAsking (const juce::File& file)
+{
+    return confirmDiscardingChanges() && openInstrumentFile (file);
+}
+
+void InstrumentFileCommands::openRecent()
+{
+    auto menu = recent.menu();
+    if (menu.getNumItems() == 0)
+        menu.addItem (-1, "No instrument opened or saved yet", false);
+    const auto file = recent.fileForItem (dialogs.showPopupMenu (menu));
+    if (file != juce::File())
+        openAfterAsking (file);
 }
 
 void InstrumentFileCommands::newInstrument()

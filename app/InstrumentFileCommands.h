@@ -6,6 +6,7 @@ class AuditionChain;
 class BrowserFolder;
 class EditHistory;
 class PanelStack;
+class RecentInstruments;
 class UserDialogs;
 
 /**
@@ -17,7 +18,7 @@ class InstrumentFileCommands
 {
 public:
     InstrumentFileCommands (AuditionChain& sound, PanelStack& panels, EditHistory& history, const BrowserFolder& folder,
-                            UserDialogs& dialogs);
+                            RecentInstruments& recent, UserDialogs& dialogs);
 
     /** True when the instrument was written. */
     bool saveInstrument();
@@ -25,6 +26,11 @@ public:
     /** Loads a ".kci" into a separate model and takes it over only when the load succeeded;
         returns false (the editor and model untouched) otherwise. */
     bool openInstrumentFile (const juce::File& file);
+    /** A file the user named outside the chooser (the command line, the desktop, the browser,
+        the recent files): asks about unsaved changes first. True when it was opened. */
+    bool openAfterAsking (const juce::File& file);
+    /** Offers the recent instruments in a menu and opens the one chosen. */
+    void openRecent();
     void newInstrument();
     /** Asks "Save changes to the instrument?" when there are unsaved changes. True when the
         caller may go on: nothing to save, saved, or discarded; false for Cancel or a failed save. */
@@ -35,5 +41,6 @@ private:
     PanelStack& panels;
     EditHistory& history;
     const BrowserFolder& folder;
+    RecentInstruments& recent;
     UserDialogs& dialogs;
 };

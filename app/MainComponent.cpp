@@ -1,5 +1,6 @@
 #include "MainComponent.h"
 
+#include "CommandLineFile.h"
 #include "WindowCommands.h"
 
 namespace
@@ -38,7 +39,9 @@ MainComponent::MainComponent (UserDialogs& d) : dialogs (d)
     };
     history.capture = [this] { return articulationCommands.captureEditor(); };
     history.restore = [this] (const EditHistory::Snapshot& snapshot) { articulationCommands.restoreEditor (snapshot); };
-    articulationList.onDeleteKey = [this] { articulationCommands.confirmDeleteSelectedArticulation(); };
+    // One rule for the Delete key wherever the focus is: it empties the cell clicked last. A
+    // whole articulation goes only by DEL, as a click on it (both are undone by Ctrl+Z).
+    articulationList.onDeleteKey = [this] { commands.invokeDirectly (CommandIds::emptyCell, false); };
 
     controls.volumeSlider->addListener (this);
     controls.volumeSlider->setValue (1.0, juce::sendNotificationAsync);
@@ -48,10 +51,9 @@ MainComponent::MainComponent (UserDialogs& d) : dialogs (d)
     deviceHandling.openSavedDevice();
     chain.player.setGain ((float)controls.volumeSlider->getValue());
 
-    // Clicks play at a velocity from their height on the key, as on the hardware keyboards
-    // the player also listens to.
+    // Clicks play at a velocity from their height on the key (VelocityKeyboard), as on the
+    // hardware keyboards the player also listens to.
     keyboard.setComponentID ("keyboard");
-    keyboard.setVelocity (0.8f, true);
     keyboard.setWantsKeyboardFocus (false);
     addChildComponent (keyboard);
 
@@ -97,6 +99,7 @@ void MainComponent::connectButtonsToCommands()
         {controls.playButton.get(), CommandIds::togglePlay},
         {controls.saveInstrumentButton.get(), CommandIds::saveInstrument},
         {controls.openInstrumentButton.get(), CommandIds::openInstrument},
+        {controls.openRecentButton.get(), CommandIds::openRecent},
         {controls.newInstrumentButton.get(), CommandIds::newInstrument},
         {controls.moveUpButton.get(), CommandIds::moveArticulationUp},
         {controls.moveDownButton.get(), CommandIds::moveArticulationDown},
@@ -173,6 +176,9 @@ bool MainComponent::perform (const InvocationInfo& info)
     case CommandIds::openInstrument:
         fileCommands.openInstrument();
         return true;
+    case CommandIds::openRecent:
+        fileCommands.openRecent();
+        return true;
     case CommandIds::newInstrument:
         fileCommands.newInstrument();
         return true;
@@ -220,6 +226,12 @@ void MainComponent::requestQuit()
 {
     if (fileCommands.confirmDiscardingChanges())
         juce::JUCEApplication::quit();
+}
+
+bool MainComponent::openFromCommandLine (const juce::String& commandLine, const juce::File& workingDirectory)
+{
+    const auto file = CommandLineFile::find (commandLine, workingDirectory);
+    return file != juce::File() && fileCommands.openAfterAsking (file);
 }
 
 //==============================================================================
@@ -277,8 +289,7 @@ void MainComponent::fileBrowserAnnounced()
         clicked != nullptr && clicked->hasFileExtension (".kci"))
     {
         const auto file = *clicked;
-        if (fileCommands.confirmDiscardingChanges())
-            fileCommands.openInstrumentFile (file);
+        fileCommands.openAfterAsking (file);
     }
 }
 

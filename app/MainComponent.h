@@ -13,8 +13,10 @@
 #include "InstrumentFileCommands.h"
 #include "OpenFileWatch.h"
 #include "PanelStack.h"
+#include "RecentInstruments.h"
 #include "SampleDrops.h"
 #include "UserDialogs.h"
+#include "VelocityKeyboard.h"
 #include "WindowControls.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -60,6 +62,11 @@ public:
 
     /** Quit and the window's close button: ends the program once the user's work is safe. */
     void requestQuit();
+    /** Opens the instrument named on a command line (this program's, or a later start's),
+        paths taken from `workingDirectory`, after asking about unsaved changes. False when
+        the line names no file or it was not opened. */
+    bool openFromCommandLine (const juce::String& commandLine,
+                              const juce::File& workingDirectory = juce::File::getCurrentWorkingDirectory());
 
     /** Where and how the settings file is kept: its name, folder, format and save delay. */
     static juce::PropertiesFile::Options settingsOptions();
@@ -89,8 +96,7 @@ private:
     juce::ApplicationCommandManager commands;
     juce::ApplicationProperties settings;
     DeviceHandling deviceHandling{chain, settings, dialogs};
-    juce::MidiKeyboardComponent keyboard{chain.player.getKeyboardState(),
-                                         juce::MidiKeyboardComponent::horizontalKeyboard};
+    VelocityKeyboard keyboard{chain.player.getKeyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard};
     AudioDemoSetupPage audioSetupPage{chain.audioDevices};
     WindowControls controls{*this};
     ArtListBox articulationList{this};
@@ -99,7 +105,8 @@ private:
     PanelStack panels{*this, articulationList};
     EditHistory history;
     BrowserFolder browserFolder{fileBrowser, settings, dialogs};
-    InstrumentFileCommands fileCommands{chain, panels, history, browserFolder, dialogs};
+    RecentInstruments recentInstruments{settings};
+    InstrumentFileCommands fileCommands{chain, panels, history, browserFolder, recentInstruments, dialogs};
     /** Dropped samples being read; before the panels go, it has stopped its workers. */
     SampleDrops drops{*this};
     ArticulationCommands articulationCommands{panels, history, dialogs, drops};

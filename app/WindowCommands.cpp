@@ -4,6 +4,7 @@ juce::Array<juce::CommandID> WindowCommands::all()
 {
     return {CommandIds::saveInstrument,
             CommandIds::openInstrument,
+            CommandIds::openRecent,
             CommandIds::newInstrument,
             CommandIds::selectDirectory,
             CommandIds::addArticulation,
@@ -31,6 +32,9 @@ void WindowCommands::describe (juce::CommandID id, juce::ApplicationCommandInfo&
     case CommandIds::openInstrument:
         info.setInfo ("Open Instrument", "Opens an instrument file", "File", 0);
         info.addDefaultKeypress ('o', command);
+        break;
+    case CommandIds::openRecent:
+        info.setInfo ("Open Recent", "Opens one of the instruments opened or saved last", "File", 0);
         break;
     case CommandIds::newInstrument:
         info.setInfo ("New Instrument", "Starts a new instrument", "File", 0);

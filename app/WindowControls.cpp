@@ -83,10 +83,15 @@ WindowControls::WindowControls (juce::Component& window)
     moveUpButton = makeArrow (window, "moveUp", 0.75f);
     moveDownButton = makeArrow (window, "moveDown", 0.25f);
 
-    gainLabel = makeCaption (window, "gain", "-20dB", juce::Font (11.0f, juce::Font::plain), juce::Colours::white);
+    // A read-out of the slider, not a box to type into: a white field beside "Volume" looked
+    // like one, and clicks on it did nothing. It shows on the frame's own colour instead.
+    gainLabel = makeCaption (window, "gain", "-20dB", juce::Font (11.0f, juce::Font::plain), transparent);
+    gainLabel->setColour (juce::Label::textColourId, juce::Colours::darkgrey);
+    gainLabel->setJustificationType (juce::Justification::centredRight);
 
     saveInstrumentButton = makeTextButton (window, "saveInstrument", {}, "Save Instrument", dark);
     openInstrumentButton = makeTextButton (window, "openInstrument", {}, "Open Instrument", dark);
+    openRecentButton = makeTextButton (window, "openRecent", {}, "Recent...", dark);
     newInstrumentButton = makeTextButton (window, "newInstrument", {}, "New Instrument", dark);
 
     volumeSlider->setPopupDisplayEnabled (true, false, volumeSlider.get());
@@ -105,6 +110,7 @@ void WindowControls::layout (int w, int h)
     newArticulationButton->setBounds (205, 44, 40, 24);
     deleteArticulationButton->setBounds (256, 44, 40, 24);
     openInstrumentButton->setBounds (560, 5, 100, 25);
+    openRecentButton->setBounds (665, 5, 80, 25);
     saveInstrumentButton->setBounds (560, 35, 100, 25);
     newInstrumentButton->setBounds (560, 85, 100, 25);
     quitButton->setBounds (w - 88, h - 28, 80, 25);

@@ -34,5 +34,6 @@ public:
     std::unique_ptr<juce::Label> gainLabel;
     std::unique_ptr<juce::TextButton> saveInstrumentButton;
     std::unique_ptr<juce::TextButton> openInstrumentButton;
+    std::unique_ptr<juce::TextButton> openRecentButton;
     std::unique_ptr<juce::TextButton> newInstrumentButton;
 };

@@ -104,6 +104,16 @@ void ArtListBox::labelTextChanged (juce::Label* label)
     instrument->rename (panel, renameLabel->getText());
 }
 
+void ArtListBox::editorHidden (juce::Label* label, juce::TextEditor&)
+{
+    if (label != renameLabel.get())
+        return;
+    // The other rows were drawn blank while the editor was open; without a repaint they stayed
+    // so, and the label kept covering its row, until something else repainted the list.
+    renameLabel->setVisible (false);
+    repaint();
+}
+
 void ArtListBox::deleteKeyPressed (int)
 {
     if (onDeleteKey)

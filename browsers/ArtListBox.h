@@ -40,7 +40,9 @@ public:
     /** The panel's name, for accessibility clients. */
     juce::String getNameForRow (int row) override;
     void labelTextChanged (juce::Label*) override;
-    /** Delete or Backspace in the list: the owner asks before deleting the articulation. */
+    /** A rename ended (Return, Escape or a click elsewhere): every row shows its name again. */
+    void editorHidden (juce::Label*, juce::TextEditor&) override;
+    /** Delete or Backspace in the list: the owner's onDeleteKey decides. */
     void deleteKeyPressed (int lastRowSelected) override;
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override {}

@@ -23,6 +23,14 @@ constexpr int viewportHeightMargin = 157;
 constexpr int maxPanelExtent = 25400;
 // Rows start below the controls at the panel's top.
 constexpr int gridTop = 55;
+// A row's cells start right of its handle, one every 150 px (140 px wide and a gap of 10):
+// a grid of C columns ends at 100 + 150 * C, its last gap included.
+constexpr int gridLeft = 100;
+constexpr int cellPitch = 150;
+// The room the last row's band leaves below it.
+constexpr int gridBottomMargin = 5;
+// The right edge of the controls at the panel's top (the preset menu) and a margin.
+constexpr int controlsRight = 570;
 
 // Lower bound wins over the upper one: the panel always fills its viewport.
 int limitExtent (int lower, int upper, int value)
@@ -228,15 +236,11 @@ void Articulation::resizeGrid (int newRows, int newColumns)
 
     // The panel takes its size before the rows are laid out, so that every row spans the
     // whole grid: rows sized to the former width would cut off the cells of added columns.
-    int hostWidth = defaultHostWidth;
-    int hostHeight = defaultHostHeight;
-    if (mainComponent != nullptr)
-    {
-        hostWidth = mainComponent->hostSize().x;
-        hostHeight = mainComponent->hostSize().y;
-    }
-    setSize (limitExtent (hostWidth - viewportWidthMargin, maxPanelExtent, (cellWidth + 10) * newColumns + 240),
-             limitExtent (hostHeight - viewportHeightMargin, maxPanelExtent, (rowHeight + 10) * newRows + 150));
+    // It is as large as its content and no larger, and at least the viewport that shows it:
+    // a panel taller or wider than what it shows gave scrollbars with nothing to scroll.
+    const auto view = viewSize();
+    setSize (limitExtent (view.x, maxPanelExtent, juce::jmax (controlsRight, gridLeft + cellPitch * newColumns)),
+             limitExtent (view.y, maxPanelExtent, gridTop + rowHeight * newRows + gridBottomMargin));
 
     updateAllRowsVelocities();
     updateAllRowsPositions (true);
@@ -247,6 +251,17 @@ void Articulation::resizeGrid (int newRows, int newColumns)
 void Articulation::refreshGrid()
 {
     resizeGrid (numRows, numColumns);
+}
+
+juce::Point<int> Articulation::viewSize() const
+{
+    // The viewport that shows the panel knows its size, which the on-screen keyboard may have
+    // made smaller than the host's classic margins say.
+    if (auto* viewport = findParentComponentOfClass<juce::Viewport>(); viewport != nullptr && ! viewport->getBounds().isEmpty())
+        return { viewport->getWidth(), viewport->getHeight() };
+    if (mainComponent != nullptr)
+        return mainComponent->hostSize() - juce::Point<int> (viewportWidthMargin, viewportHeightMargin);
+    return { defaultHostWidth - viewportWidthMargin, defaultHostHeight - viewportHeightMargin };
 }
 
 void Articulation::updateAllRowsVelocities()

@@ -120,4 +120,6 @@ public:
 
 private:
     void loadPresets();
+    /** The size of the viewport that shows the panel, which the panel covers at least. */
+    juce::Point<int> viewSize() const;
 };

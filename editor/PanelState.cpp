@@ -100,16 +100,19 @@ void PanelState::applyTo (Articulation& panel) const
 
 bool PanelState::operator== (const PanelState& other) const
 {
-    return name == other.name && fileName == other.fileName && fileNameShown == other.fileNameShown && numRows == other.numRows && numColumns == other.numColumns
-           && velocities == other.velocities && cells == other.cells && maxVeloMin == other.maxVeloMin
-           && maxVeloMax == other.maxVeloMax && minVeloMin == other.minVeloMin && minVeloMax == other.minVeloMax
-           && presetId == other.presetId && keepsFileVolumes == other.keepsFileVolumes
+    return name == other.name && fileName == other.fileName && fileNameShown == other.fileNameShown
+           && numRows == other.numRows && numColumns == other.numColumns && velocities == other.velocities
+           && cells == other.cells && maxVeloMin == other.maxVeloMin && maxVeloMax == other.maxVeloMax
+           && minVeloMin == other.minVeloMin && minVeloMax == other.minVeloMax && presetId == other.presetId
+           && presetName == other.presetName && keepsFileVolumes == other.keepsFileVolumes
            && keepsFileReleaseTimes == other.keepsFileReleaseTimes && fileVolumes == other.fileVolumes
            && fileReleaseTimes == other.fileReleaseTimes;
 }
 
 size_t PanelState::approximateBytes() const
 {
-    return sizeof (PanelState) + (size_t) name.getNumBytesAsUTF8() + velocities.size() * sizeof (float)
-           + cells.size() * sizeof (int) + (fileVolumes.size() + fileReleaseTimes.size()) * sizeof (float);
+    const auto text = (size_t) name.getNumBytesAsUTF8() + fileName.size() + (size_t) fileNameShown.getNumBytesAsUTF8()
+                      + (size_t) presetName.getNumBytesAsUTF8();
+    return sizeof (PanelState) + text + velocities.size() * sizeof (float) + cells.size() * sizeof (int)
+           + (fileVolumes.size() + fileReleaseTimes.size()) * sizeof (float);
 }

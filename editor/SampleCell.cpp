@@ -274,7 +274,11 @@ void SampleCell::paint (juce::Graphics& g)
 
     g.setColour (juce::Colours::black);
     g.setFont (juce::Font (13.0f, juce::Font::plain));
-    g.drawFittedText (displayText, 10, 0, getWidth() - 20, getHeight(), juce::Justification::horizontallyCentred, 4, 0.7f);
+    // Clear of the slot number in the top-left corner (x 4 to 22): a name drawn from x 10
+    // ran into it, and "2" beside "25671_..." read "225671_...".
+    constexpr int kTextLeft = 26;
+    g.drawFittedText (displayText, kTextLeft, 0, getWidth() - kTextLeft - 6, getHeight(),
+                      juce::Justification::horizontallyCentred, 4, 0.7f);
 
     g.setColour (juce::Colours::darkgrey);
     g.setFont (juce::Font (11.0f, juce::Font::plain));

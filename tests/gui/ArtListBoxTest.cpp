@@ -6,6 +6,7 @@
 #include "ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace
 {
@@ -240,4 +241,44 @@ TEST_F (ArtListBoxTest, DraggingARowDescribesItsOneBasedNumber)
     rows.addRange ({ 0, 1 });
     rows.addRange ({ 2, 3 });
     EXPECT_EQ (list.getDragSourceDescription (rows).toString(), "1 3");
+}
+
+TEST_F (ArtListBoxTest, EndingARenameDrawsEveryRowAgain)
+{
+    /** Counts which rows were drawn: the window paints only what was asked to repaint. */
+    struct PaintCountingList : ArtListBox
+    {
+        using ArtListBox::ArtListBox;
+        void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override
+        {
+            painted.insert (row);
+            ArtListBox::paintListBoxItem (row, g, width, height, selected);
+        }
+        std::set<int> painted;
+    };
+    list.setVisible (false);
+    PaintCountingList counting (nullptr);
+    counting.instrument = &names;
+    counting.setModel (&counting);
+    host.addAndMakeVisible (counting);
+    counting.setBounds (list.getBounds());
+    counting.updateContent();
+    GuiTest::pump (100);
+
+    for (const int key : { juce::KeyPress::escapeKey, juce::KeyPress::returnKey })
+    {
+        SCOPED_TRACE (key == juce::KeyPress::escapeKey ? "Escape" : "Return");
+        eventTime += 10000; // never a triple-click with the rename before
+        doubleClick (rowCentre (1));
+        auto* editor = counting.renameLabel->getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        GuiTest::pump (100);
+
+        counting.painted.clear();
+        editor->keyPressed (juce::KeyPress (key));
+        ASSERT_TRUE (GuiTest::pumpUntil ([&] { return counting.painted.size() == 3; }, 3000))
+            << "rows drawn after the rename: " << counting.painted.size();
+        EXPECT_FALSE (counting.renameLabel->isVisible());
+    }
+    host.removeChildComponent (&counting);
 }

@@ -86,7 +86,10 @@ TEST_F (ArticulationTest, RowsBoxAddsEmptyRowsAtTheBottom)
     EXPECT_EQ (velocities (panel), (std::vector<float> { 93, 62, 31, 0, 0, 0 }));
     // The former bottom box shows again; only the new last one is hidden.
     EXPECT_EQ (boxVisibility (panel), (std::vector<bool> { true, true, true, true, true, false }));
-    EXPECT_EQ (panel.getHeight(), 60 * 6 + 150);
+    EXPECT_EQ (panel.getHeight(), 627 - 157) << "six rows fit the viewport: nothing to scroll";
+    panel.rowsBox->setValue (10.0f, true);
+    ASSERT_TRUE (GuiTest::pumpUntil ([this] { return panel.rows.size() == 10; }));
+    EXPECT_EQ (panel.getHeight(), 55 + 50 * 10 + 5) << "a taller grid makes the panel as tall as its rows";
 
     panel.rowsBox->setValue (3.0f, true);
     ASSERT_TRUE (GuiTest::pumpUntil ([this] { return panel.rows.size() == 3; }));
@@ -103,7 +106,13 @@ TEST_F (ArticulationTest, ColumnsBoxRenumbersCells)
     panel.columnsBox->setValue (3.0f, true);
     ASSERT_TRUE (GuiTest::pumpUntil ([this] { return panel.numColumns == 3; }));
     expectConsistentGrid (panel, 4, 3);
-    EXPECT_EQ (panel.getWidth(), 150 * 3 + 240);
+    EXPECT_EQ (panel.getWidth(), 800 - 230) << "three columns fit the viewport: nothing to scroll";
+    panel.columnsBox->setValue (5.0f, true);
+    ASSERT_TRUE (GuiTest::pumpUntil ([this] { return panel.numColumns == 5; }));
+    EXPECT_EQ (panel.getWidth(), 100 + 150 * 5) << "a wider grid makes the panel as wide as its cells";
+    EXPECT_EQ (panel.rows[0]->cells[4]->getRight() + 10, panel.getWidth());
+    panel.columnsBox->setValue (3.0f, true);
+    ASSERT_TRUE (GuiTest::pumpUntil ([this] { return panel.numColumns == 3; }));
 
     auto* keptCell = panel.rows[2]->cells[0];
     panel.columnsBox->setValue (1.0f, true);

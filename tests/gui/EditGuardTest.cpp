@@ -389,16 +389,39 @@ TEST (EditGuard, Shortcuts)
     editor.press ('o', command);
     EXPECT_EQ (editor.panels(), 1);
 
-    // Delete in the list asks before deleting the articulation.
+}
+
+TEST (EditGuard, DeleteEmptiesTheCellClickedLastWhereverTheFocusIs)
+{
+    Editor editor;
+    editor.panel (0).resizeGrid (1, 2);
+    editor.drop (0, { "kick.wav" });
+    editor.drop (1, { "hat.wav" });
+    editor.panel (0).playOnClickToggle->setToggleState (false, juce::dontSendNotification);
     WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
-    WindowDriver::articulationList (*editor.main).selectRow (0);
-    editor.dialogs.answers.push_back (false);
-    WindowDriver::articulationList (*editor.main).keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+    auto& list = WindowDriver::articulationList (*editor.main);
+    list.selectRow (0);
+    GuiTest::flushMessages();
+    editor.expectInStep (0);
+
+    // With the list focused, Delete and Backspace empty the cell clicked last, as elsewhere;
+    // the articulation stays, and nothing is asked.
+    GuiTest::click (*editor.panel (0).rows[0]->cells[1], { 20.0f, 20.0f });
+    EXPECT_TRUE (list.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_EQ (editor.wave (1), -1);
+    EXPECT_NE (editor.wave (0), -1);
+    GuiTest::click (*editor.panel (0).rows[0]->cells[0], { 20.0f, 20.0f });
+    EXPECT_TRUE (list.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey)));
+    EXPECT_EQ (editor.wave (0), -1);
     EXPECT_EQ (editor.panels(), 2);
-    editor.dialogs.answers.push_back (true);
-    WindowDriver::articulationList (*editor.main).keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+    EXPECT_EQ (editor.dialogs.count ("okcancel"), 0);
+
+    // A whole articulation goes by DEL alone, without a question; Ctrl+Z brings it back.
+    WindowDriver::invoke (*editor.main, CommandIds::deleteArticulation);
     EXPECT_EQ (editor.panels(), 1);
-    EXPECT_EQ (editor.dialogs.count ("okcancel"), 2);
+    EXPECT_EQ (editor.dialogs.count ("okcancel"), 0);
+    EXPECT_TRUE (editor.press ('z', command));
+    EXPECT_EQ (editor.panels(), 2);
 }
 
 TEST (EditGuard, AnAppendedKciThatExistsIsReplacedOnlyWhenConfirmed)

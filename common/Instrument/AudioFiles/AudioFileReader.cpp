@@ -145,6 +145,8 @@ struct CAudioFileReader::Opened
     int channelCount = 0;
     uint32_t rate = 0;
     int64_t frameCount = 0;
+    /** The file holds more than the frames read: it was cut to the time limit. */
+    bool cutShort = false;
 };
 
 bool CAudioFileReader::read (const char* filePath, uint32_t maxSeconds)
@@ -248,6 +250,7 @@ bool CAudioFileReader::open (const char* filePath, uint32_t maxSeconds, uint64_t
     opened.channelCount = channelCount;
     opened.rate = rate;
     opened.frameCount = frameCount;
+    opened.cutShort = longer;
     return true;
 }
 
@@ -316,6 +319,6 @@ bool CAudioFileReader::fill (Opened& opened, float* samples)
     sampleRate = opened.rate;
     channels = channelCount;
     frames = (uint32_t) frameCount;
-    cutShort = longer;
+    cutShort = opened.cutShort;
     return true;
 }

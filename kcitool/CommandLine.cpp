@@ -5,7 +5,7 @@
 namespace
 {
 /** Options that take the next argument as their value. */
-const std::set<std::string> kValuedOptions { "-o", "--rate", "--preset" };
+const std::set<std::string> kValuedOptions { "-o", "--rate", "--preset", "--program", "--bank" };
 } // namespace
 
 bool CommandLine::parse (const std::vector<std::string>& args, std::string& problem)

@@ -23,6 +23,8 @@ void KciTool::printUsage (std::ostream& out)
            "                                a folder of samples (or an extracted one) to a .kci\n"
            "  import SOURCE -o FILE [--rate R] [--preset NAME]\n"
            "                                an .sfz file or a Hydrogen drumkit.xml to a .kci\n"
+           "  import BANK -o DIR | BANK --program P [--bank B] -o FILE\n"
+           "                                an .sf2, .dls or .gig bank: a .kci per preset, or one\n"
            "  export-sfz FILE DIR           WAVs and an .sfz that plays like the instrument\n"
            "  convert FILE --rate R -o OUT  every sample converted to rate R\n"
            "  render FILE --midi IN.mid -o OUT.wav [--rate R] [--articulation N]\n"

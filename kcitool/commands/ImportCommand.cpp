@@ -1,5 +1,6 @@
 #include "ImportCommand.h"
 
+#include "BankImport.h"
 #include "CommandLine.h"
 #include "HydrogenKitReader.h"
 #include "InstrumentBuilder.h"
@@ -14,7 +15,7 @@ int ImportCommand::run (const CommandLine& line, ToolOutput& output)
 {
     std::string problem;
     unsigned int rate = 0;
-    if (! line.check (1, {}, { "-o", "--rate", "--preset" }, problem)
+    if (! line.check (1, {}, { "-o", "--rate", "--preset", "--program", "--bank" }, problem)
         || (line.has ("--rate") && ! line.rate ("--rate", rate, problem)))
     {
         output.error (problem);
@@ -34,6 +35,13 @@ int ImportCommand::run (const CommandLine& line, ToolOutput& output)
     }
 
     const std::string& source = line.positionals[0];
+    if (BankImport::handles (source))
+        return BankImport::run ({ source, line.value ("-o"), line.value ("--program"), line.value ("--bank"), rate, release }, output);
+    if (line.has ("--program") || line.has ("--bank"))
+    {
+        output.error ("--program and --bank choose a preset of an .sf2, .dls or .gig bank");
+        return 2;
+    }
     CSampleMapping mapping;
     DroppedFeatures dropped;
     if (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (source.c_str())).hasFileExtension (".sfz"))

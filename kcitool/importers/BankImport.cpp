@@ -135,9 +135,7 @@ int BankImport::run (const Options& options, ToolOutput& output)
     }
     auto reader = BankReader::open (kind, file.getFullPathName().toStdString(), tree);
     std::vector<BankPreset> presets;
-    if (reader == nullptr)
-        problem = "is of a kind of bank this import does not read";
-    if (reader == nullptr || ! reader->readPresets (presets, problem))
+    if (! reader->readPresets (presets, problem))
     {
         output.error (name + " " + problem);
         return 1;

@@ -60,3 +60,28 @@ bool BankSampleFolder::write (const std::string& key, const std::string& name, c
     written[key] = path;
     return true;
 }
+
+bool BankSampleFolder::writePcm (const std::string& key, const std::string& name, const uint8_t* bytes, size_t size,
+                                 int channels, int bits, double rate, std::string& path, std::string& problem)
+{
+    const size_t width = (size_t) bits / 8;
+    if (bytes == nullptr || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+    {
+        problem = "sample '" + name + "' has " + std::to_string (bits) + "-bit values, which this import does not read";
+        return false;
+    }
+    std::vector<int32_t> values;
+    values.reserve (size / width);
+    for (size_t at = 0; at + width <= size; at += width)
+    {
+        const uint8_t* p = bytes + at;
+        if (bits == 8)
+            values.push_back (((int32_t) p[0] - 128) * 256);
+        else if (bits == 16)
+            values.push_back ((int16_t) (p[0] | (p[1] << 8)));
+        else
+            values.push_back ((int32_t) ((uint32_t) p[width - 3] << 8 | (uint32_t) p[width - 2] << 16 | (uint32_t) p[width - 1] << 24) >> 8);
+    }
+    values.resize (values.size() - values.size() % (size_t) std::max (channels, 1));
+    return write (key, name, values, channels, bits == 8 || bits == 16 ? 16 : 24, rate, path, problem);
+}

@@ -27,6 +27,11 @@ public:
     bool write (const std::string& key, const std::string& name, const std::vector<int32_t>& frames, int channels,
                 int bits, double rate, std::string& path, std::string& problem);
 
+    /** The same from little-endian PCM bytes as a WAV's "data" holds them (8 bits unsigned, 16,
+        24 or 32 signed; 32 keeps its top 24). */
+    bool writePcm (const std::string& key, const std::string& name, const uint8_t* bytes, size_t size, int channels,
+                   int bits, double rate, std::string& path, std::string& problem);
+
 private:
     juce::File folder;
     std::map<std::string, std::string> written;

@@ -7,35 +7,6 @@
 
 namespace
 {
-std::vector<int32_t> ramp (int frames, int32_t step, int32_t offset = 0)
-{
-    std::vector<int32_t> values;
-    for (int i = 0; i < frames; ++i)
-        values.push_back (offset + ((i % 200) - 100) * step);
-    return values;
-}
-
-/** Two presets on one mono sample and a left/right pair, and a third in another bank. */
-Sf2Fixture twoPresetBank()
-{
-    Sf2Fixture bank;
-    bank.samples = { { "Marimba C4", ramp (3000, 300), 44100, 1, 0 },
-                     { "Pad L", ramp (3000, 200), 44100, 4, 2 },
-                     { "Pad R", ramp (3000, -150), 44100, 2, 1 } };
-    using F = Sf2Fixture;
-    bank.instruments = { { "Marimba", { { 0, { { F::kKeyRange, F::range (50, 64) }, { F::kVelRange, F::range (20, 127) },
-                                                { F::kAttenuation, 30 }, { F::kReleaseVolEnv, 0 } } },
-                                        { 0, { { F::kKeyRange, F::range (80, 90) } } } } },
-                         { "Pad", { { 1, { { F::kKeyRange, F::range (60, 60) } } },
-                                    { 2, { { F::kKeyRange, F::range (60, 60) } } } } } };
-    bank.presets = { { "Marimba", 12, 0,
-                       { { 0, { { F::kKeyRange, F::range (60, 72) }, { F::kVelRange, F::range (0, 100) },
-                                { F::kAttenuation, 30 }, { F::kReleaseVolEnv, 1200 } } } } },
-                     { "Pad/Strings", 48, 0, { { 1, {} } } },
-                     { "Marimba", 12, 1, { { 0, {} } } } };
-    return bank;
-}
-
 float fromWord (int64_t word)
 {
     return (float) ((double) word / 2147483647.0);
@@ -53,7 +24,7 @@ public:
 
 TEST_F (BankImportTest, WholeBankWritesOneKciPerPresetNamedByBankProgramAndName)
 {
-    writeBank ("bank.sf2", twoPresetBank().bytes());
+    writeBank ("bank.sf2", Sf2Fixture::twoPresets (3000).bytes());
     ASSERT_EQ (run ({ "import", "bank.sf2", "-o", "out" }), 0) << err;
     EXPECT_EQ (listing(), (std::vector<std::string> { "bank.sf2", "out", "out/000-012 Marimba.kci",
                                                       "out/000-048 Pad_Strings.kci", "out/001-012 Marimba.kci" }));
@@ -67,7 +38,7 @@ TEST_F (BankImportTest, WholeBankWritesOneKciPerPresetNamedByBankProgramAndName)
 
 TEST_F (BankImportTest, ProgramAndBankPickOnePreset)
 {
-    writeBank ("bank.sf2", twoPresetBank().bytes());
+    writeBank ("bank.sf2", Sf2Fixture::twoPresets (3000).bytes());
     struct Case
     {
         std::vector<std::string> options;
@@ -103,7 +74,7 @@ TEST_F (BankImportTest, ProgramAndBankPickOnePreset)
 
 TEST_F (BankImportTest, PresetAndInstrumentZonesIntersectAndAdd)
 {
-    writeBank ("bank.sf2", twoPresetBank().bytes());
+    writeBank ("bank.sf2", Sf2Fixture::twoPresets (3000).bytes());
     ASSERT_EQ (run ({ "import", "bank.sf2", "--program", "12", "-o", "m.kci" }), 0) << err;
     CInstrument instrument (0);
     load (path ("m.kci"), instrument);
@@ -122,7 +93,7 @@ TEST_F (BankImportTest, PresetAndInstrumentZonesIntersectAndAdd)
 
 TEST_F (BankImportTest, LinkedLeftAndRightSamplesAreOneStereoSample)
 {
-    const auto bank = twoPresetBank();
+    const auto bank = Sf2Fixture::twoPresets (3000);
     writeBank ("bank.sf2", bank.bytes());
     ASSERT_EQ (run ({ "import", "bank.sf2", "--program", "48", "-o", "pad.kci" }), 0) << err;
     CInstrument instrument (0);
@@ -147,7 +118,7 @@ TEST_F (BankImportTest, TwentyFourBitBankKeepsItsLowBits)
     Sf2Fixture bank;
     bank.wide = true;
     // Every value has low bits that 16 bits would lose.
-    bank.samples = { { "Wide", ramp (2000, 40000, 0x57), 48000, 1, 0 } };
+    bank.samples = { { "Wide", Sf2Fixture::ramp (2000, 40000, 0x57), 48000, 1, 0 } };
     bank.instruments = { { "Wide", { { 0, {} } } } };
     bank.presets = { { "Wide", 0, 0, { { 0, {} } } } };
     writeBank ("wide.sf2", bank.bytes());
@@ -163,7 +134,7 @@ TEST_F (BankImportTest, TwentyFourBitBankKeepsItsLowBits)
 
 TEST_F (BankImportTest, DamagedBanksAreRefusedWithAReasonAndNoOutput)
 {
-    const auto good = twoPresetBank().bytes();
+    const auto good = Sf2Fixture::twoPresets (3000).bytes();
     struct Case
     {
         const char* name;

@@ -165,3 +165,29 @@ void Sf2Fixture::put32 (std::vector<uint8_t>& file, size_t at, uint32_t value)
     put16 (file, at, (uint16_t) value);
     put16 (file, at + 2, (uint16_t) (value >> 16));
 }
+
+std::vector<int32_t> Sf2Fixture::ramp (int frames, int32_t step, int32_t offset)
+{
+    std::vector<int32_t> values;
+    for (int i = 0; i < frames; ++i)
+        values.push_back (offset + ((i % 200) - 100) * step);
+    return values;
+}
+
+Sf2Fixture Sf2Fixture::twoPresets (int frames)
+{
+    Sf2Fixture bank;
+    bank.samples = { { "Marimba C4", ramp (frames, 300), 44100, 1, 0 },
+                     { "Pad L", ramp (frames, 200), 44100, 4, 2 },
+                     { "Pad R", ramp (frames, -150), 44100, 2, 1 } };
+    bank.instruments = { { "Marimba", { { 0, { { kKeyRange, range (50, 64) }, { kVelRange, range (20, 127) },
+                                                { kAttenuation, 30 }, { kReleaseVolEnv, 0 } } },
+                                        { 0, { { kKeyRange, range (80, 90) } } } } },
+                         { "Pad", { { 1, { { kKeyRange, range (60, 60) } } }, { 2, { { kKeyRange, range (60, 60) } } } } } };
+    bank.presets = { { "Marimba", 12, 0,
+                       { { 0, { { kKeyRange, range (60, 72) }, { kVelRange, range (0, 100) }, { kAttenuation, 30 },
+                                { kReleaseVolEnv, 1200 } } } } },
+                     { "Pad/Strings", 48, 0, { { 1, {} } } },
+                     { "Marimba", 12, 1, { { 0, {} } } } };
+    return bank;
+}

@@ -48,6 +48,14 @@ struct Sf2Fixture
 
     std::vector<uint8_t> bytes() const;
 
+    /** `frames` values of a saw of `step` per point around `offset`. */
+    static std::vector<int32_t> ramp (int frames, int32_t step, int32_t offset = 0);
+    /** "Marimba" (bank 0, program 12): a preset zone of keys 60-72, velocities 0-100, 3 cB and
+        1200 timecents over an instrument of two zones on one mono sample (keys 50-64,
+        velocities 20-127, 3 cB, release 0 timecents; keys 80-90); "Pad/Strings" (0, 48): a
+        left/right pair on key 60; "Marimba" (1, 12): the same instrument with no preset limits. */
+    static Sf2Fixture twoPresets (int frames);
+
     /** Where the data of the first chunk `id` starts in `file` (its size field is 4 bytes before). */
     static size_t find (const std::vector<uint8_t>& file, const char* id);
     static void put16 (std::vector<uint8_t>& file, size_t at, uint16_t value);

@@ -47,6 +47,11 @@ bool waves (const RiffTree& tree, int pool, bool gig, std::string& problem)
         if (format < 0 || data < 0 || size (tree, format) < 16)
             return fail (problem, "a wave has no format or no data");
         const uint8_t* f = tree.data (format);
+        if (RiffTree::u16 (f) != 1)
+        {
+            problem = "holds samples of wave format " + std::to_string (RiffTree::u16 (f)) + ", not PCM, which this import does not read";
+            return false;
+        }
         const uint16_t channels = RiffTree::u16 (f + 2), bits = RiffTree::u16 (f + 14);
         const uint32_t rate = RiffTree::u32 (f + 4);
         if (channels < 1 || channels > 8 || bits < 8 || bits > 32 || bits % 8 != 0 || rate < 1 || rate > kMaxSampleRate)
@@ -132,8 +137,9 @@ bool DlsTableCheck::check (const RiffTree& tree, bool gig, std::string& problem)
     if (pool < 0)
         pool = tree.find (0, "LIST", "dwpl");
     const int instruments = tree.find (0, "LIST", "lins");
-    if (table < 0 || pool < 0 || instruments < 0)
-        return fail (problem, "it has no wave pool or no instrument list");
+    const int collection = tree.find (0, "colh");
+    if (table < 0 || pool < 0 || instruments < 0 || collection < 0 || size (tree, collection) < 4)
+        return fail (problem, "it has no wave pool, no instrument list or no instrument count ('colh')");
     if (! countedTable (tree, table, 4, "the wave pool table", problem))
         return false;
     const uint32_t poolCount = RiffTree::u32 (tree.data (table) + 4);

@@ -36,6 +36,12 @@ bool RiffTree::parse (const uint8_t* data, size_t size, std::string& problem)
         problem = "is not a RIFF file";
         return false;
     }
+    // libgig reads a file of 4 GB or more with 64-bit chunk sizes, which RIFF banks do not have.
+    if ((uint64_t) size >= (uint64_t { 1 } << 32))
+    {
+        problem = "is too big for a RIFF file (4 GB or more)";
+        return false;
+    }
     const size_t declared = u32 (data + 4);
     if (declared < 4 || declared > size - 8)
     {

@@ -158,7 +158,10 @@ bool Sf2TableCheck::check (const RiffTree& tree, std::string& problem)
            && indexes (tree, inst, 22, 20, ibag.count - 1, "instrument bag", problem)
            && indexes (tree, ibag, 4, 0, igen.count - 1, "instrument generator", problem)
            && indexes (tree, ibag, 4, 2, imod.count - 1, "instrument modulator", problem)
+           // libgig follows either reference in either list.
            && references (tree, pgen, kInstrumentGenerator, inst.count - 1, "instrument", problem)
+           && references (tree, igen, kInstrumentGenerator, inst.count - 1, "instrument", problem)
            && references (tree, igen, kSampleIdGenerator, shdr.count - 1, "sample", problem)
+           && references (tree, pgen, kSampleIdGenerator, shdr.count - 1, "sample", problem)
            && samples (tree, shdr, tree.chunks[(size_t) smpl].size / 2, problem);
 }

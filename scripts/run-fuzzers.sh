@@ -33,5 +33,5 @@ for harness in "$dir"/fuzz/fuzz_*; do
         fuzz_bank_import) options+=(-rss_limit_mb=1024 -malloc_limit_mb=64 -timeout=20) ;;
     esac
     echo "=== $name: $runs inputs"
-    LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan-libgig.supp "$harness" -runs="$runs" "${options[@]}" "$corpus" "${seeds[@]}"
+    LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan-libgig.supp:print_suppressions=0 "$harness" -runs="$runs" "${options[@]}" "$corpus" "${seeds[@]}"
 done

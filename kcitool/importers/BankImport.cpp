@@ -163,15 +163,26 @@ int BankImport::run (const Options& options, ToolOutput& output)
     }
 
     const auto target = resolve (options.output);
-    if (program < 0 && ! target.isDirectory() && ! target.createDirectory())
+    const bool madeFolder = program < 0 && ! target.isDirectory();
+    if (madeFolder && ! target.createDirectory())
     {
         output.error ("cannot make the folder '" + options.output + "'");
         return 1;
     }
+    // On failure nothing this run wrote stays behind.
+    std::vector<juce::File> made;
+    const auto fail = [&] (const std::string& message) {
+        for (const auto& file : made)
+            file.deleteFile();
+        if (madeFolder)
+            target.deleteRecursively();
+        output.error (message);
+        return 1;
+    };
+
     BankSampleFolder samples;
     SfzReader mapper;
     FileNames names;
-    size_t written = 0;
     for (const BankPreset* preset : chosen)
     {
         // A preset that plays no sample is skipped in a whole-bank import.
@@ -182,18 +193,12 @@ int BankImport::run (const Options& options, ToolOutput& output)
         }
         const auto destination = program >= 0 ? target : target.getChildFile (juce::String::fromUTF8 (names.unique (fileName (*preset)).c_str()) + ".kci");
         if (! importPreset (*preset, *reader, samples, mapper, options, destination, output, problem))
-        {
-            output.error (name + problem);
-            return 1;
-        }
-        ++written;
+            return fail (name + problem);
+        made.push_back (destination);
     }
+    if (made.empty())
+        return fail (name + " has no preset that plays a sample");
     mapper.dropped.report (output);
     reader->dropped.report (output);
-    if (written == 0)
-    {
-        output.error (name + " has no preset that plays a sample");
-        return 1;
-    }
     return 0;
 }

@@ -24,7 +24,12 @@ bool BankSampleFolder::write (const std::string& key, const std::string& name, c
 {
     const auto file = folder.getChildFile (juce::String::fromUTF8 (names.unique (name).c_str()) + ".wav");
     const size_t count = channels > 0 ? frames.size() / (size_t) channels : 0;
-    if (channels < 1 || channels > 2 || count == 0 || count > (size_t) std::numeric_limits<int>::max())
+    if (channels < 1 || channels > 2)
+    {
+        problem = "sample '" + name + "' has " + std::to_string (channels) + " channels (an instrument plays 1 or 2)";
+        return false;
+    }
+    if (count == 0 || count > (size_t) std::numeric_limits<int>::max())
     {
         problem = "sample '" + name + "' has no frames to write";
         return false;

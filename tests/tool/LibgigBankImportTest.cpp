@@ -88,6 +88,16 @@ TEST_F (LibgigBankImportTest, DlsRegionsMapKeysVelocitiesGainAndStereo)
     EXPECT_TRUE (bass.wavePool.ReplyWaveData (slot (bass, 0, 0, 0))->IsStereo());
 }
 
+TEST_F (LibgigBankImportTest, APresetThatFailsLeavesNoneOfTheBankWritten)
+{
+    // The check passes it; the second instrument's four-channel sample fails its preset.
+    ASSERT_TRUE (LibgigBanks::writeDls (path ("bank.dls"), 200, 4));
+    EXPECT_EQ (run ({ "import", "bank.dls", "-o", "out" }), 1);
+    EXPECT_NE (err.find ("'Bass' has 4 channels"), std::string::npos) << err;
+    EXPECT_EQ (listing(), std::vector<std::string> { "bank.dls" });
+    EXPECT_EQ (run ({ "import", "bank.dls", "--program", "3", "-o", "organ.kci" }), 0) << err;
+}
+
 TEST_F (LibgigBankImportTest, DamagedGigAndDlsBanksAreRefusedWithAReasonAndNoOutput)
 {
     ASSERT_TRUE (LibgigBanks::writeGig (path ("good.gig"), 300));

@@ -85,7 +85,7 @@ bool LibgigBanks::writeGig (const std::string& path, int frames)
     return true;
 }
 
-bool LibgigBanks::writeDls (const std::string& path, int frames)
+bool LibgigBanks::writeDls (const std::string& path, int frames, int bassChannels)
 {
     try
     {
@@ -95,7 +95,7 @@ bool LibgigBanks::writeDls (const std::string& path, int frames)
         DLS::Sample* loud = file.AddSample();
         describe (loud, "Organ loud", 1, frames);
         DLS::Sample* bass = file.AddSample();
-        describe (bass, "Bass", 2, frames);
+        describe (bass, "Bass", bassChannels, frames);
 
         DLS::Instrument* organ = file.AddInstrument();
         organ->pInfo->Name = "Organ";
@@ -122,7 +122,7 @@ bool LibgigBanks::writeDls (const std::string& path, int frames)
         auto a = values (0, frames), b = values (1, frames);
         soft->Write (a.data(), (RIFF::file_offset_t) frames);
         loud->Write (b.data(), (RIFF::file_offset_t) frames);
-        auto both = interleaved (2, 2, frames);
+        auto both = interleaved (2, bassChannels, frames);
         bass->Write (both.data(), (RIFF::file_offset_t) frames);
     }
     catch (const RIFF::Exception&)

@@ -16,6 +16,6 @@ std::vector<int16_t> values (int n, int frames);
 bool writeGig (const std::string& path, int frames);
 
 /** "Organ" (program 3): keys 48-59, velocities 0-63 on sample 0 and 64-127 on sample 1, the
-    loud one 6 dB down; "Bass" (program 33, bank 1): key 40 on a stereo sample 2. */
-bool writeDls (const std::string& path, int frames);
+    loud one 6 dB down; "Bass" (program 33, bank 1): key 40 on sample 2 of `bassChannels`. */
+bool writeDls (const std::string& path, int frames, int bassChannels = 2);
 } // namespace LibgigBanks

@@ -2,7 +2,7 @@
 // form). The first byte picks the extension; the rest is the file. Whatever the bytes, either
 // the import refuses with a message naming the file and writes no ".kci", or it succeeds and
 // has written at least one. libgig only ever sees what BankFileCheck passed.
-// Seeds: fuzz/seeds-fuzz_bank_import (tests/tool/BankImportTest.cpp's banks; see its README).
+// Seeds: fuzz/seeds-fuzz_bank_import (tests/tool/BankFuzzSeedsTest.cpp makes them again).
 #include "KciTool.h"
 #include "ToolOutput.h"
 
@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     else
     {
         check (status == 1);
+        check (written == 0);
         check (e.str().find (bank.getFileName().toStdString()) != std::string::npos);
     }
     bank.deleteFile();

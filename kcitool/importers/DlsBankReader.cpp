@@ -1,6 +1,7 @@
 #include "DlsBankReader.h"
 
 #include "BankSampleFolder.h"
+#include "LibgigQuiet.h"
 
 #include <DLS.h>
 
@@ -23,6 +24,7 @@ DlsBankReader::~DlsBankReader()
 
 bool DlsBankReader::readPresets (std::vector<BankPreset>& presets, std::string& problem)
 {
+    const LibgigQuiet quiet;
     try
     {
         riff = std::make_unique<RIFF::File> (path);
@@ -77,6 +79,7 @@ bool DlsBankReader::writeSample (const std::string& key, BankSampleFolder& folde
         return false;
     }
     DLS::Sample* sample = samples[index];
+    const LibgigQuiet quiet;
     try
     {
         const auto* data = static_cast<const uint8_t*> (sample->LoadSampleData());

@@ -1,6 +1,7 @@
 #include "GigBankReader.h"
 
 #include "BankSampleFolder.h"
+#include "LibgigQuiet.h"
 
 #include <gig.h>
 
@@ -34,6 +35,7 @@ GigBankReader::~GigBankReader()
 
 bool GigBankReader::readPresets (std::vector<BankPreset>& presets, std::string& problem)
 {
+    const LibgigQuiet quiet;
     try
     {
         riff = std::make_unique<RIFF::File> (path);
@@ -125,6 +127,7 @@ bool GigBankReader::writeSample (const std::string& key, BankSampleFolder& folde
         return false;
     }
     gig::Sample* sample = samples[index];
+    const LibgigQuiet quiet;
     try
     {
         const gig::buffer_t data = sample->LoadSampleData();

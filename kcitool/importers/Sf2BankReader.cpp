@@ -1,6 +1,7 @@
 #include "Sf2BankReader.h"
 
 #include "BankSampleFolder.h"
+#include "LibgigQuiet.h"
 #include "RiffTree.h"
 #include "Sf2Attenuations.h"
 
@@ -42,6 +43,7 @@ Sf2BankReader::~Sf2BankReader()
 
 bool Sf2BankReader::readPresets (std::vector<BankPreset>& presets, std::string& problem)
 {
+    const LibgigQuiet quiet;
     try
     {
         riff = std::make_unique<RIFF::File> (path);

@@ -191,7 +191,9 @@ int BankImport::run (const Options& options, ToolOutput& output)
             output.note ("preset '" + preset->name + "' plays no sample and was skipped");
             continue;
         }
-        const auto destination = program >= 0 ? target : target.getChildFile (juce::String::fromUTF8 (names.unique (fileName (*preset)).c_str()) + ".kci");
+        const auto destination =
+            program >= 0 ? target
+                         : target.getChildFile (juce::String::fromUTF8 (names.unique (fileName (*preset)).c_str()) + ".kci");
         if (! importPreset (*preset, *reader, samples, mapper, options, destination, output, problem))
             return fail (name + problem);
         made.push_back (destination);

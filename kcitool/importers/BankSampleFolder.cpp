@@ -85,7 +85,11 @@ bool BankSampleFolder::writePcm (const std::string& key, const std::string& name
         else if (bits == 16)
             values.push_back ((int16_t) (p[0] | (p[1] << 8)));
         else
-            values.push_back ((int32_t) ((uint32_t) p[width - 3] << 8 | (uint32_t) p[width - 2] << 16 | (uint32_t) p[width - 1] << 24) >> 8);
+        {
+            // The top three bytes of a 24- or 32-bit value, sign kept.
+            const uint32_t top = (uint32_t) p[width - 3] << 8 | (uint32_t) p[width - 2] << 16 | (uint32_t) p[width - 1] << 24;
+            values.push_back ((int32_t) top >> 8);
+        }
     }
     values.resize (values.size() - values.size() % (size_t) std::max (channels, 1));
     return write (key, name, values, channels, bits == 8 || bits == 16 ? 16 : 24, rate, path, problem);

@@ -49,7 +49,8 @@ bool waves (const RiffTree& tree, int pool, bool gig, std::string& problem)
         const uint8_t* f = tree.data (format);
         if (RiffTree::u16 (f) != 1)
         {
-            problem = "holds samples of wave format " + std::to_string (RiffTree::u16 (f)) + ", not PCM, which this import does not read";
+            problem = "holds samples of wave format " + std::to_string (RiffTree::u16 (f))
+                      + ", not PCM, which this import does not read";
             return false;
         }
         const uint16_t channels = RiffTree::u16 (f + 2), bits = RiffTree::u16 (f + 14);

@@ -100,7 +100,8 @@ void Sf2BankReader::addRegions (int presetIndex, BankPreset& preset)
 
             const int index = sampleIndex[zone->pSample];
             const int type = zone->pSample->SampleType & 0x7fff;
-            if ((zone->pSample->SampleType & 0x8000) != 0 || (type != kMonoSample && type != kLeftSample && type != kRightSample))
+            const bool rom = (zone->pSample->SampleType & 0x8000) != 0;
+            if (rom || (type != kMonoSample && type != kLeftSample && type != kRightSample))
             {
                 dropped.add ("samples held outside the bank", trimmed (zone->pSample->Name));
                 continue;

@@ -3,6 +3,7 @@
 // the import refuses with a message naming the file and writes no ".kci", or it succeeds and
 // has written at least one. libgig only ever sees what BankFileCheck passed.
 // Seeds: fuzz/seeds-fuzz_bank_import (tests/tool/BankFuzzSeedsTest.cpp makes them again).
+#include "FuzzFiles.h"
 #include "KciTool.h"
 #include "ToolOutput.h"
 
@@ -12,35 +13,16 @@
 #include <cstdlib>
 #include <sstream>
 
-namespace
-{
-void check (bool condition)
-{
-    if (! condition)
-        std::abort();
-}
-
-const juce::File& workFolder()
-{
-    // One folder per process, so parallel fuzzing jobs do not share their files.
-    static const juce::File folder = []
-    {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("korv-fuzz-bank-import", "", false);
-        f.createDirectory();
-        return f;
-    }();
-    return folder;
-}
-} // namespace
+using FuzzFiles::check;
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
     static const char* const extensions[] = { ".sf2", ".dls", ".gig" };
-    const auto bank = workFolder().getChildFile (juce::String ("input") + extensions[data[0] % 3]);
-    const auto out = workFolder().getChildFile ("out");
+    static const juce::File workFolder = FuzzFiles::folder ("korv-fuzz-bank-import");
+    const auto bank = workFolder.getChildFile (juce::String ("input") + extensions[data[0] % 3]);
+    const auto out = workFolder.getChildFile ("out");
     out.deleteRecursively();
     check (bank.replaceWithData (data + 1, size - 1));
 

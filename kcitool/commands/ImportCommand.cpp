@@ -36,7 +36,8 @@ int ImportCommand::run (const CommandLine& line, ToolOutput& output)
 
     const std::string& source = line.positionals[0];
     if (BankImport::handles (source))
-        return BankImport::run ({ source, line.value ("-o"), line.value ("--program"), line.value ("--bank"), rate, release }, output);
+        return BankImport::run (
+            { source, line.value ("-o"), line.value ("--program"), line.value ("--bank"), rate, release }, output);
     if (line.has ("--program") || line.has ("--bank"))
     {
         output.error ("--program and --bank choose a preset of an .sf2, .dls or .gig bank");

@@ -70,6 +70,9 @@ TEST_F (BankImportTest, ProgramAndBankPickOnePreset)
         load (path ("one.kci"), instrument);
         EXPECT_EQ (instrument.articulations.size(), c.articulations);
     }
+    // Other sources have no presets to choose.
+    EXPECT_EQ (run ({ "import", "kit.sfz", "--program", "1", "-o", "kit.kci" }), 2);
+    EXPECT_NE (err.find ("--program"), std::string::npos) << err;
 }
 
 TEST_F (BankImportTest, PresetAndInstrumentZonesIntersectAndAdd)

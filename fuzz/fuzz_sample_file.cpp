@@ -5,6 +5,7 @@
 // rate, with frames, whose stream decodes from start to end. A fresh instrument per input:
 // every converter table a drop needs is built, and counted, in that input's time.
 // Seeds: fuzz/seeds-fuzz_sample_file (tests/core/AudioFileReadTest.cpp makes them again).
+#include "FuzzFiles.h"
 #include "InstrumentData.h"
 
 #include <juce_core/juce_core.h>
@@ -13,27 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace
-{
-void check (bool condition)
-{
-    if (! condition)
-        std::abort();
-}
-
-const juce::File& inputFolder()
-{
-    // One folder per process, so parallel fuzzing jobs do not share their input file.
-    static const juce::File folder = []
-    {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("korv-fuzz-sample-file", "", false);
-        f.createDirectory();
-        return f;
-    }();
-    return folder;
-}
-} // namespace
+using FuzzFiles::check;
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -42,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     static const char* const extensions[] = { ".wav", ".aif", ".flac", ".ogg" };
     static const uint32_t poolRates[] = { 44100, 48000, 22050, 96000 };
 
-    const auto file = inputFolder().getChildFile (juce::String ("input") + extensions[data[0] & 3]);
+    static const juce::File inputFolder = FuzzFiles::folder ("korv-fuzz-sample-file");
+    const auto file = inputFolder.getChildFile (juce::String ("input") + extensions[data[0] & 3]);
     check (file.replaceWithData (data + 1, size - 1));
 
     CInstrument instrument (poolRates[(data[0] >> 2) & 3]);

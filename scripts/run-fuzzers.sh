@@ -28,7 +28,10 @@ for harness in "$dir"/fuzz/fuzz_*; do
         # Every input builds editor panels; JUCE's lazily made caches would make every input
         # look like a leak and the leak scan would cost more than the input.
         fuzz_transfer) options+=(-rss_limit_mb=3072 -timeout=30 -detect_leaks=0) ;;
+        # A bank costs a small multiple of its size: no single allocation of 64 MB for an input
+        # of at most 64 kB (libgig sizes its tables by counts that the file gives).
+        fuzz_bank_import) options+=(-rss_limit_mb=1024 -malloc_limit_mb=64 -timeout=20) ;;
     esac
     echo "=== $name: $runs inputs"
-    "$harness" -runs="$runs" "${options[@]}" "$corpus" "${seeds[@]}"
+    LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan-libgig.supp:print_suppressions=0 "$harness" -runs="$runs" "${options[@]}" "$corpus" "${seeds[@]}"
 done

@@ -1,5 +1,6 @@
 #include "ImportCommand.h"
 
+#include "BankImport.h"
 #include "CommandLine.h"
 #include "HydrogenKitReader.h"
 #include "InstrumentBuilder.h"
@@ -14,9 +15,11 @@
 
 CommandSyntax ImportCommand::syntax()
 {
-    return CommandSyntax ("import", "an .sfz file or a Hydrogen drumkit.xml to a .kci")
-        .argument ("SOURCE", "the .sfz file, or the kit's drumkit.xml or folder")
+    return CommandSyntax ("import", "an .sfz file or a Hydrogen drumkit.xml to a .kci; a bank to one per preset")
+        .argument ("SOURCE", "the .sfz file, the kit's drumkit.xml or folder, or an .sf2, .dls or .gig bank")
         .output ("FILE", true)
+        .valued ("--program", "P", "the bank's preset of this program alone, into FILE")
+        .valued ("--bank", "B", "with --program: the bank the preset is in")
         .valued ("--rate", "R", "the instrument's rate in Hz (default: the highest of its samples)")
         .valued ("--preset", "NAME", "the release-time preset of RVG_Ini.xml");
 }
@@ -30,13 +33,6 @@ int ImportCommand::run (const CommandLine& line, ToolOutput& output)
         output.error (problem);
         return 2;
     }
-    const OutputTarget target (line.value ("-o"), line.has ("--force"));
-    if (! target.check ({ OutputTarget::argumentFile (line.positionals[0]) }, problem))
-    {
-        output.error (problem);
-        return 1;
-    }
-
     CReleaseValues release;
     if (! PresetChoice::resolve (line.value ("--preset"), release, problem))
     {
@@ -44,7 +40,23 @@ int ImportCommand::run (const CommandLine& line, ToolOutput& output)
         return 1;
     }
 
+    // A whole bank goes into a folder: the bank import checks its outputs itself.
     const std::string& source = line.positionals[0];
+    if (BankImport::handles (source))
+        return BankImport::run ({ source, line.value ("-o"), line.value ("--program"), line.value ("--bank"), rate,
+                                  release, line.has ("--force") },
+                                output);
+    const OutputTarget target (line.value ("-o"), line.has ("--force"));
+    if (! target.check ({ OutputTarget::argumentFile (line.positionals[0]) }, problem))
+    {
+        output.error (problem);
+        return 1;
+    }
+    if (line.has ("--program") || line.has ("--bank"))
+    {
+        output.error ("--program and --bank choose a preset of an .sf2, .dls or .gig bank");
+        return 2;
+    }
     CSampleMapping mapping;
     DroppedFeatures dropped;
     if (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (source.c_str())).hasFileExtension (".sfz"))

@@ -1,0 +1,96 @@
+#include "DlsBankReader.h"
+
+#include "BankSampleFolder.h"
+#include "LibgigQuiet.h"
+
+#include <DLS.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace
+{
+/** DLS gains are in 1/655360 dB. */
+constexpr double kGainUnitsPerDb = 655360.0;
+}
+
+DlsBankReader::DlsBankReader (const std::string& file) : path (file) {}
+
+DlsBankReader::~DlsBankReader()
+{
+    bank.reset(); // before the RIFF file it reads from
+    riff.reset();
+}
+
+bool DlsBankReader::readPresets (std::vector<BankPreset>& presets, std::string& problem)
+{
+    const LibgigQuiet quiet;
+    try
+    {
+        riff = std::make_unique<RIFF::File> (path);
+        bank = std::make_unique<DLS::File> (riff.get());
+        std::map<DLS::Sample*, size_t> index;
+        for (DLS::Sample* sample = bank->GetFirstSample(); sample != nullptr; sample = bank->GetNextSample())
+        {
+            index[sample] = samples.size();
+            samples.push_back (sample);
+        }
+        for (DLS::Instrument* instrument = bank->GetFirstInstrument(); instrument != nullptr;
+             instrument = bank->GetNextInstrument())
+        {
+            BankPreset preset;
+            preset.bank = instrument->MIDIBank;
+            preset.program = (int) std::min<uint32_t> (instrument->MIDIProgram, 127);
+            preset.name = instrument->pInfo->Name;
+            for (DLS::Region* region = instrument->GetFirstRegion(); region != nullptr; region = instrument->GetNextRegion())
+            {
+                DLS::Sample* sample = region->GetSample();
+                if (sample == nullptr || index.count (sample) == 0)
+                    continue;
+                SfzReader::Opcodes opcodes;
+                opcodes["sample"] = std::to_string (index[sample]);
+                opcodes["lokey"] = std::to_string (std::min<int> (region->KeyRange.low, 127));
+                opcodes["hikey"] = std::to_string (std::min<int> (region->KeyRange.high, 127));
+                // DLS level 1 regions leave the velocity range at zero: all velocities.
+                const bool velocities = region->VelocityRange.high != 0;
+                opcodes["lovel"] = std::to_string (velocities ? std::min<int> (region->VelocityRange.low, 127) : 0);
+                opcodes["hivel"] = std::to_string (velocities ? std::min<int> (region->VelocityRange.high, 127) : 127);
+                opcodes["volume"] = std::to_string (region->Gain / kGainUnitsPerDb);
+                opcodes["group_label"] = sample->pInfo->Name;
+                preset.regions.push_back (opcodes);
+            }
+            presets.push_back (std::move (preset));
+        }
+    }
+    catch (const RIFF::Exception& e)
+    {
+        problem = "is damaged: " + e.Message;
+        return false;
+    }
+    return true;
+}
+
+bool DlsBankReader::writeSample (const std::string& key, BankSampleFolder& folder, std::string& written, std::string& problem)
+{
+    const size_t index = (size_t) std::strtoul (key.c_str(), nullptr, 10);
+    if (index >= samples.size())
+    {
+        problem = "has no sample '" + key + "'";
+        return false;
+    }
+    DLS::Sample* sample = samples[index];
+    const LibgigQuiet quiet;
+    try
+    {
+        const auto* data = static_cast<const uint8_t*> (sample->LoadSampleData());
+        const bool ok = folder.writePcm (key, sample->pInfo->Name, data, (size_t) sample->GetSize(), sample->Channels,
+                                         sample->BitDepth, sample->SamplesPerSecond, written, problem);
+        sample->ReleaseSampleData();
+        return ok;
+    }
+    catch (const RIFF::Exception& e)
+    {
+        problem = "is damaged: " + e.Message;
+        return false;
+    }
+}

@@ -1,0 +1,187 @@
+#include "Sf2BankReader.h"
+
+#include "BankSampleFolder.h"
+#include "LibgigQuiet.h"
+#include "RiffTree.h"
+#include "Sf2Attenuations.h"
+
+#include <SF.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace
+{
+constexpr int kMonoSample = 1, kRightSample = 2, kLeftSample = 4;
+
+/** A zone's range, the whole of 0..127 when the zone does not limit it. */
+std::pair<int, int> range (int low, int high)
+{
+    if (low == (int) sf2::NONE || high == (int) sf2::NONE)
+        return { 0, 127 };
+    return { std::clamp (low, 0, 127), std::clamp (high, 0, 127) };
+}
+
+std::string trimmed (std::string name)
+{
+    while (! name.empty() && (name.back() == ' ' || name.back() == 0))
+        name.pop_back();
+    return name;
+}
+} // namespace
+
+Sf2BankReader::Sf2BankReader (const std::string& file, const RiffTree& checked) : path (file), tree (checked) {}
+
+Sf2BankReader::~Sf2BankReader()
+{
+    bank.reset(); // before the RIFF file it reads from
+    riff.reset();
+}
+
+bool Sf2BankReader::readPresets (std::vector<BankPreset>& presets, std::string& problem)
+{
+    const LibgigQuiet quiet;
+    try
+    {
+        riff = std::make_unique<RIFF::File> (path);
+        bank = std::make_unique<sf2::File> (riff.get());
+        attenuations = std::make_unique<Sf2Attenuations> (tree);
+        for (int i = 0; i < bank->GetInstrumentCount(); ++i)
+            instrumentIndex[bank->GetInstrument (i)] = i;
+        for (int i = 0; i < bank->GetSampleCount(); ++i)
+            sampleIndex[bank->GetSample (i)] = i;
+        for (int i = 0; i < bank->GetPresetCount(); ++i)
+        {
+            sf2::Preset* source = bank->GetPreset (i);
+            BankPreset preset;
+            preset.bank = source->Bank;
+            preset.program = source->PresetNum;
+            preset.name = trimmed (source->Name);
+            addRegions (i, preset);
+            presets.push_back (std::move (preset));
+        }
+    }
+    catch (const RIFF::Exception& e)
+    {
+        problem = "is damaged: " + e.Message;
+        return false;
+    }
+    return true;
+}
+
+void Sf2BankReader::addRegions (int presetIndex, BankPreset& preset)
+{
+    // A left/right pair is one region however many of its sides the instrument maps.
+    std::set<std::tuple<std::string, int, int, int, int>> made;
+    sf2::Preset* source = bank->GetPreset (presetIndex);
+    for (int p = 0; p < source->GetRegionCount(); ++p)
+    {
+        sf2::Region* presetZone = source->GetRegion (p);
+        sf2::Instrument* instrument = presetZone->pInstrument;
+        if (instrument == nullptr)
+            continue;
+        const auto presetKeys = range (presetZone->loKey, presetZone->hiKey);
+        const auto presetVelocities = range (presetZone->minVel, presetZone->maxVel);
+        for (int z = 0; z < instrument->GetRegionCount(); ++z)
+        {
+            sf2::Region* zone = instrument->GetRegion (z);
+            if (zone == nullptr || zone->pSample == nullptr || sampleIndex.count (zone->pSample) == 0)
+                continue;
+            const auto keys = range (zone->loKey, zone->hiKey);
+            const auto velocities = range (zone->minVel, zone->maxVel);
+            const int lokey = std::max (keys.first, presetKeys.first), hikey = std::min (keys.second, presetKeys.second);
+            const int lovel = std::max (velocities.first, presetVelocities.first);
+            const int hivel = std::min (velocities.second, presetVelocities.second);
+            if (lokey > hikey || lovel > hivel)
+                continue;
+
+            const int index = sampleIndex[zone->pSample];
+            const int type = zone->pSample->SampleType & 0x7fff;
+            const bool rom = (zone->pSample->SampleType & 0x8000) != 0;
+            if (rom || (type != kMonoSample && type != kLeftSample && type != kRightSample))
+            {
+                dropped.add ("samples held outside the bank", trimmed (zone->pSample->Name));
+                continue;
+            }
+            const int link = zone->pSample->SampleLink;
+            std::string key = "m" + std::to_string (index);
+            if (type == kLeftSample)
+                key = "s" + std::to_string (index) + "-" + std::to_string (link);
+            else if (type == kRightSample)
+                key = "s" + std::to_string (link) + "-" + std::to_string (index);
+            if (! made.insert ({ key, lokey, hikey, lovel, hivel }).second)
+                continue;
+
+            const int centibels = attenuations->preset (presetIndex, p)
+                                  + attenuations->instrument (instrumentIndex[instrument], z);
+            SfzReader::Opcodes region;
+            region["sample"] = key;
+            region["lokey"] = std::to_string (lokey);
+            region["hikey"] = std::to_string (hikey);
+            region["lovel"] = std::to_string (lovel);
+            region["hivel"] = std::to_string (hivel);
+            region["volume"] = std::to_string (-centibels / 10.0);
+            region["ampeg_release"] = std::to_string (zone->GetEG1Release (presetZone));
+            region["group_label"] = trimmed (zone->pSample->Name);
+            if (zone->HasLoop)
+                dropped.add ("loops");
+            preset.regions.push_back (region);
+        }
+    }
+}
+
+std::vector<int32_t> Sf2BankReader::frames (int sample, bool& wide) const
+{
+    const int sdta = tree.find (0, "LIST", "sdta");
+    const int smpl = tree.find (sdta, "smpl");
+    const int sm24 = tree.find (sdta, "sm24");
+    const size_t points = tree.chunks[(size_t) smpl].size / 2;
+    // An sm24 chunk of any other size is ignored, as libgig and players ignore it.
+    wide = sm24 >= 0 && tree.chunks[(size_t) sm24].size == points + (points & 1);
+
+    const sf2::Sample* header = bank->GetSample (sample);
+    const size_t start = std::min<size_t> (header->Start, points), end = std::min<size_t> (header->End, points);
+    std::vector<int32_t> values;
+    values.reserve (end > start ? end - start : 0);
+    const uint8_t* low = wide ? tree.data (sm24) : nullptr;
+    const uint8_t* data = tree.data (smpl);
+    for (size_t i = start; i < end; ++i)
+    {
+        const int32_t word = (int16_t) RiffTree::u16 (data + i * 2);
+        values.push_back (wide ? (int32_t) ((uint32_t) word << 8) | low[i] : word);
+    }
+    return values;
+}
+
+bool Sf2BankReader::writeSample (const std::string& key, BankSampleFolder& folder, std::string& written, std::string& problem)
+{
+    int left = -1, right = -1;
+    if (key.size() < 2 || std::sscanf (key.c_str() + 1, key[0] == 's' ? "%d-%d" : "%d", &left, &right) < 1 || left < 0
+        || left >= bank->GetSampleCount() || (key[0] == 's' && (right < 0 || right >= bank->GetSampleCount())))
+    {
+        problem = "has no sample '" + key + "'";
+        return false;
+    }
+    bool wide = false;
+    const sf2::Sample* header = bank->GetSample (left);
+    std::vector<int32_t> values = frames (left, wide);
+    int channels = 1;
+    if (key[0] == 's')
+    {
+        // The two sides may differ in length; the pair plays as long as the shorter.
+        const std::vector<int32_t> other = frames (right, wide);
+        const size_t count = std::min (values.size(), other.size());
+        std::vector<int32_t> both (count * 2);
+        for (size_t i = 0; i < count; ++i)
+        {
+            both[i * 2] = values[i];
+            both[i * 2 + 1] = other[i];
+        }
+        values = std::move (both);
+        channels = 2;
+    }
+    return folder.write (key, trimmed (header->Name), values, channels, wide ? 24 : 16, header->SampleRate, written, problem);
+}

@@ -1,0 +1,172 @@
+#include "Sf2Fixture.h"
+#include "ToolTestSupport.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace
+{
+float fromWord (int64_t word)
+{
+    return (float) ((double) word / 2147483647.0);
+}
+} // namespace
+
+class BankImportTest : public ToolTest
+{
+public:
+    void writeBank (const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        ASSERT_TRUE (temp.file (name).replaceWithData (bytes.data(), bytes.size()));
+    }
+};
+
+TEST_F (BankImportTest, WholeBankWritesOneKciPerPresetNamedByBankProgramAndName)
+{
+    writeBank ("bank.sf2", Sf2Fixture::twoPresets (3000).bytes());
+    ASSERT_EQ (run ({ "import", "bank.sf2", "-o", "out" }), 0) << err;
+    EXPECT_EQ (listing(), (std::vector<std::string> { "bank.sf2", "out", "out/000-012 Marimba.kci",
+                                                      "out/000-048 Pad_Strings.kci", "out/001-012 Marimba.kci" }));
+    for (const char* file : { "out/000-012 Marimba.kci", "out/000-048 Pad_Strings.kci", "out/001-012 Marimba.kci" })
+    {
+        CInstrument instrument (0);
+        load (path (file), instrument);
+        EXPECT_FALSE (instrument.articulations.empty()) << file;
+    }
+}
+
+TEST_F (BankImportTest, ProgramAndBankPickOnePreset)
+{
+    writeBank ("bank.sf2", Sf2Fixture::twoPresets (3000).bytes());
+    struct Case
+    {
+        std::vector<std::string> options;
+        int status;
+        size_t articulations; // of the file written, 0 when none is
+    };
+    // Program 12 of bank 0 maps one zone (the other lies outside the preset's keys); bank 1's maps both.
+    const Case cases[] = { { { "--program", "12" }, 0, 1 },
+                           { { "--program", "12", "--bank", "1" }, 0, 2 },
+                           { { "--program", "48", "--bank", "0" }, 0, 1 },
+                           { { "--program", "13" }, 1, 0 },
+                           { { "--program", "12", "--bank", "2" }, 1, 0 },
+                           { { "--bank", "1" }, 2, 0 },
+                           { { "--program", "200" }, 2, 0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::PrintToString (c.options));
+        temp.file ("one.kci").deleteFile();
+        std::vector<std::string> args { "import", "bank.sf2", "-o", "one.kci" };
+        args.insert (args.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ (run (args), c.status) << err;
+        EXPECT_EQ (temp.file ("one.kci").existsAsFile(), c.articulations != 0);
+        if (c.articulations == 0)
+        {
+            EXPECT_FALSE (err.empty());
+            continue;
+        }
+        CInstrument instrument (0);
+        load (path ("one.kci"), instrument);
+        EXPECT_EQ (instrument.articulations.size(), c.articulations);
+    }
+    // Other sources have no presets to choose.
+    EXPECT_EQ (run ({ "import", "kit.sfz", "--program", "1", "-o", "kit.kci" }), 2);
+    EXPECT_NE (err.find ("--program"), std::string::npos) << err;
+}
+
+TEST_F (BankImportTest, PresetAndInstrumentZonesIntersectAndAdd)
+{
+    writeBank ("bank.sf2", Sf2Fixture::twoPresets (3000).bytes());
+    ASSERT_EQ (run ({ "import", "bank.sf2", "--program", "12", "-o", "m.kci" }), 0) << err;
+    CInstrument instrument (0);
+    load (path ("m.kci"), instrument);
+    // Keys 60-72 x 50-64 leave 60-64 (played from its lowest key); velocities 0-100 x 20-127 leave 20-100.
+    ASSERT_EQ (instrument.articulations.size(), 1u);
+    auto& articulation = instrument.articulations[0];
+    EXPECT_EQ (articulation.name, "Marimba C4");
+    ASSERT_EQ (articulation.layers.size(), 1u);
+    EXPECT_EQ (articulation.layers[0].minVelocity, 20);
+    // 30 + 30 centibels are 6 dB down; the volume runs with velocity up to the range's top.
+    const float gain = (float) std::pow (10.0, -6.0 / 20.0);
+    EXPECT_FLOAT_EQ (articulation.layers[0].maxVolume, gain * 101.0f / 127.0f);
+    // 0 timecents (1 s) plus 1200 (twice as long) is 2 s.
+    EXPECT_NEAR (articulation.layers[0].minReleaseTime, 2.0f, 1e-3f);
+}
+
+TEST_F (BankImportTest, LinkedLeftAndRightSamplesAreOneStereoSample)
+{
+    const auto bank = Sf2Fixture::twoPresets (3000);
+    writeBank ("bank.sf2", bank.bytes());
+    ASSERT_EQ (run ({ "import", "bank.sf2", "--program", "48", "-o", "pad.kci" }), 0) << err;
+    CInstrument instrument (0);
+    load (path ("pad.kci"), instrument);
+    ASSERT_EQ (instrument.articulations.size(), 1u);
+    ASSERT_EQ (instrument.articulations[0].layers.size(), 1u);
+    ASSERT_EQ (instrument.articulations[0].layers[0].ReplyMultyWavesCount(), 1u);
+    ASSERT_EQ (instrument.wavePool.wavesCount, 1u);
+    const auto index = slot (instrument, 0, 0, 0);
+    EXPECT_TRUE (instrument.wavePool.ReplyWaveData (index)->IsStereo());
+    const auto values = decoded (instrument, index);
+    ASSERT_EQ (values.size(), 2 * bank.samples[1].values.size());
+    for (size_t i = 0; i < 400; ++i)
+    {
+        EXPECT_FLOAT_EQ (values[2 * i], fromWord ((int64_t) bank.samples[1].values[i] * 65536)) << i;
+        EXPECT_FLOAT_EQ (values[2 * i + 1], fromWord ((int64_t) bank.samples[2].values[i] * 65536)) << i;
+    }
+}
+
+TEST_F (BankImportTest, TwentyFourBitBankKeepsItsLowBits)
+{
+    Sf2Fixture bank;
+    bank.wide = true;
+    // Every value has low bits that 16 bits would lose.
+    bank.samples = { { "Wide", Sf2Fixture::ramp (2000, 40000, 0x57), 48000, 1, 0 } };
+    bank.instruments = { { "Wide", { { 0, {} } } } };
+    bank.presets = { { "Wide", 0, 0, { { 0, {} } } } };
+    writeBank ("wide.sf2", bank.bytes());
+    ASSERT_EQ (run ({ "import", "wide.sf2", "--program", "0", "-o", "wide.kci" }), 0) << err;
+    CInstrument instrument (0);
+    load (path ("wide.kci"), instrument);
+    EXPECT_EQ (instrument.sampleRate, 48000u);
+    const auto values = decoded (instrument, slot (instrument, 0, 0, 0));
+    ASSERT_EQ (values.size(), bank.samples[0].values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        ASSERT_FLOAT_EQ (values[i], fromWord ((int64_t) bank.samples[0].values[i] * 256)) << i;
+}
+
+TEST_F (BankImportTest, DamagedBanksAreRefusedWithAReasonAndNoOutput)
+{
+    const auto good = Sf2Fixture::twoPresets (3000).bytes();
+    struct Case
+    {
+        const char* name;
+        std::function<void (std::vector<uint8_t>&)> damage;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "truncated", [] (auto& b) { b.resize (b.size() / 2); }, "past the end" },
+        { "chunk size past the end", [] (auto& b) { Sf2Fixture::put32 (b, Sf2Fixture::find (b, "smpl") - 4, 0x7fffff00); },
+          "past the end" },
+        { "sample index out of range",
+          [] (auto& b) { Sf2Fixture::put16 (b, Sf2Fixture::find (b, "igen") + 2 + 4 * 4, 77); }, "sample 77" },
+        { "bag index out of range", [] (auto& b) { Sf2Fixture::put16 (b, Sf2Fixture::find (b, "phdr") + 38 + 24, 999); },
+          "bag index 999" },
+        { "generator index out of range",
+          [] (auto& b) { Sf2Fixture::put16 (b, Sf2Fixture::find (b, "ibag") + 4, 5000); }, "generator index 5000" },
+        { "sample end past the data",
+          [] (auto& b) { Sf2Fixture::put32 (b, Sf2Fixture::find (b, "shdr") + 24, 1u << 30); }, "outside the sample data" },
+        { "not a SoundFont", [] (auto& b) { std::memcpy (b.data() + 8, "WAVE", 4); }, "not a SoundFont" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto bytes = good;
+        c.damage (bytes);
+        writeBank ("bad.sf2", bytes);
+        EXPECT_EQ (run ({ "import", "bad.sf2", "-o", "out" }), 1);
+        EXPECT_NE (err.find ("bad.sf2"), std::string::npos) << err;
+        EXPECT_NE (err.find (c.reason), std::string::npos) << err;
+        EXPECT_EQ (listing(), std::vector<std::string> { "bad.sf2" });
+    }
+}

@@ -289,14 +289,16 @@ struct FilledGrid : ArticulationHost
     void auditionWave (int) override {}
     SampleEnvelopes* sampleEnvelopes() override { return withOutlines ? &envelopes : nullptr; }
 
-    /** Paints every row, with its cells, into `image` (one row's size, reused). */
-    void paintAllRows (juce::Image& image)
+    /** Paints every cell into `image` (one cell's size, reused): the rows are as wide as the
+        window, and painting a row would leave out the cells past its right edge. */
+    void paintAllCells (juce::Image& image)
     {
         for (auto* row : panel.rows)
-        {
-            juce::Graphics g (image);
-            row->paintEntireComponent (g, false);
-        }
+            for (auto* cell : row->cells)
+            {
+                juce::Graphics g (image);
+                cell->paintEntireComponent (g, false);
+            }
     }
 
     static constexpr int kRows = 127;
@@ -312,16 +314,16 @@ void paintFilledGrid (benchmark::State& state, bool withOutlines)
     setup(); // the presets and dialogs the panel reads
     static FilledGrid grid;
     grid.withOutlines = withOutlines;
-    auto* firstRow = grid.panel.rows.getFirst();
-    juce::Image image (juce::Image::RGB, firstRow->getWidth(), firstRow->getHeight(), true);
+    auto* firstCell = grid.panel.rows.getFirst()->cells.getFirst();
+    juce::Image image (juce::Image::RGB, firstCell->getWidth(), firstCell->getHeight(), true);
     if (withOutlines)
     {
         // The outlines measured and cached before the clock starts: the first paint asks.
-        grid.paintAllRows (image);
+        grid.paintAllCells (image);
         grid.envelopes.cache().waitUntilIdle();
     }
     for (auto _ : state)
-        grid.paintAllRows (image);
+        grid.paintAllCells (image);
     state.counters["cells"] = (double) (grid.panel.rows.size() * grid.panel.numColumns);
     state.counters["outlines_measured"] = (double) grid.envelopes.cache().ReplyMeasurements();
 }

@@ -26,6 +26,7 @@ AuditionChain::~AuditionChain()
     mixer.removeAllInputs();
 
     auditionSource.reset();
+    envelopes.forgetAll();
     instrumentModel.reset();
 }
 
@@ -50,6 +51,14 @@ void AuditionChain::setStartGain (float gain)
 }
 
 void AuditionChain::stopAudition()
+{
+    stopSound();
+    // The outlines are measured from the pool's samples on a thread of their own: none may be
+    // inside one when it changes. (A click's audition keeps them: the pool stays as it is.)
+    envelopes.forgetAll();
+}
+
+void AuditionChain::stopSound()
 {
     // Once setSource returns, the audio thread (which pulls the transport under the
     // transport's lock) and the read-ahead thread (whose buffering client is removed from
@@ -109,10 +118,27 @@ void AuditionChain::loadCompressedDataIntoTransport (int waveIndex)
         return;
     }
     auditionSource = std::make_unique<CCompressedAudioSource> (waveIndex, wave);
+    ++auditionStarts;
     // JUCE's read-ahead thread rests 100 ms whenever the buffer needs no refill, so the
     // buffer must outlast that rest: 2048 frames (46 ms) would run dry and play gaps of
     // silence. 32768 frames, as for files, hold a third of a second even at 96 kHz.
     transport.setSource (auditionSource.get(), kReadAheadFrames, &readAheadThread, (double) wave.sampleRate);
+}
+
+AuditionProgress AuditionChain::progress() const
+{
+    AuditionProgress now;
+    now.start = auditionStarts;
+    if (dynamic_cast<const CCompressedAudioSource*> (auditionSource.get()) == nullptr)
+        return now;
+    // The transport's position is what the audio thread has taken from its buffering source
+    // (an atomic there, read under the transport's own short lock), not how far the read-ahead
+    // thread has decoded, which runs up to kReadAheadFrames ahead.
+    const auto length = transport.getTotalLength();
+    now.playing = transport.isPlaying() && length > 0;
+    if (now.playing)
+        now.fraction = juce::jlimit (0.0, 1.0, (double) transport.getNextReadPosition() / (double) length);
+    return now;
 }
 
 void AuditionChain::nextBlock (juce::MidiBuffer& block, int numSamples)

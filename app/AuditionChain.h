@@ -1,8 +1,10 @@
 #pragma once
 
+#include "AuditionProgress.h"
 #include "InstrumentData.h"
 #include "InstrumentPlayer.h"
 #include "PlayerMidiFeed.h"
+#include "SampleEnvelopes.h"
 
 #include <functional>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -29,12 +31,15 @@ public:
 
     void loadFileIntoTransport (const juce::File& file);
     void loadCompressedDataIntoTransport (int waveIndex);
-    /** Stops the audition and deletes its source, so that no thread reads a pool sample;
-        run before the model's samples are reset, converted or replaced. */
+    /** Stops the audition and deletes its source, and waits for the outline being measured, so
+        that no thread reads a pool sample; run before the model's samples are reset, converted
+        or replaced. */
     void stopAudition();
     /** Makes way for a new audition: the audition before it and the player's voices fade out
         within a few milliseconds (a cut clicks). The pool stays as it is. */
     void fadeOutSounds();
+    /** The audition of a pool sample now; read on the message thread. */
+    AuditionProgress progress() const;
     /** The transport's gain is a plain float that the audio thread reads in every block;
         changed under the device manager's callback lock, no block sees it half-way. */
     void setTransportGain (float gain);
@@ -56,9 +61,16 @@ public:
     /** The source set on `transport`, or none. */
     std::unique_ptr<juce::PositionableAudioSource> auditionSource;
     std::unique_ptr<CInstrument> instrumentModel;
+    /** The outlines of the model's samples that the cells draw. */
+    SampleEnvelopes envelopes;
     /** After every stopAudition: the player's voices were stopped too. */
     std::function<void()> onStopped;
 
 private:
     void nextBlock (juce::MidiBuffer& block, int numSamples) override;
+    /** Takes the audition source off the threads and deletes it, and silences the player. */
+    void stopSound();
+
+    /** Auditions of pool samples started; see AuditionProgress::start. */
+    uint64_t auditionStarts = 0;
 };

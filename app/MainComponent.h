@@ -59,6 +59,8 @@ public:
     /** A cell's click: the sample into the chain, then "PLAY" off and on again. */
     void auditionWave (int waveIndex) override;
     SampleDrops* sampleDrops() override { return &drops; }
+    AuditionProgress auditionProgress() override { return chain.progress(); }
+    SampleEnvelopes* sampleEnvelopes() override { return &chain.envelopes; }
 
     /** Quit and the window's close button: ends the program once the user's work is safe. */
     void requestQuit();

@@ -1,14 +1,18 @@
 // The editor with large instruments: 1 000 articulations must open in well under a second (no
 // step may walk every panel per addition, and the preset file is read once); an idle window
 // with 1 000 articulations or a 127 x 127 grid must use under 1 % of a core; a repaint of the
-// front panel must stay under a frame (16 ms).
+// front panel must stay under a frame (16 ms). A grid of 127 x 16 filled cells paints with the
+// samples' outlines at a cost close to that of the names alone.
 #include "Articulation.h"
+#include "ArticulationHost.h"
 #include "Instrument.h"
 #include "InstrumentData.h"
 #include "InstrumentTransfer.h"
 #include "CommandIds.h"
 #include "MainComponent.h"
 #include "PanelStack.h"
+#include "SampleCell.h"
+#include "SampleEnvelopes.h"
 #include "ScopedProgramFiles.h"
 #include "SilentDialogs.h"
 #include "TestAudioFiles.h"
@@ -253,4 +257,88 @@ void RepaintTheFrontPanel (benchmark::State& state)
     }
 }
 BENCHMARK (RepaintTheFrontPanel)->Unit (benchmark::kMillisecond);
+
+/** A panel of 127 rows of 16 cells, each cell its own sample (0.1 s of a decaying noise), on
+    a host of its own whose outlines can be switched off: the cells then paint as they did
+    before they drew any. */
+struct FilledGrid : ArticulationHost
+{
+    FilledGrid()
+    {
+        juce::Random random (16);
+        for (int i = 0; i < kRows * kColumns; ++i)
+        {
+            auto wave = std::make_unique<CWaveData>();
+            wave->sampleRate = 44100;
+            wave->channelsCount = 1;
+            wave->samplesCount = 4410;
+            wave->floatData = new float[wave->samplesCount];
+            for (uint32_t f = 0; f < wave->samplesCount; ++f)
+                wave->floatData[f] = (random.nextFloat() * 1.6f - 0.8f) * (1.0f - (float) f / 4410.0f);
+            wave->compressFloatData();
+            model.wavePool.AddWaveData (wave.release());
+        }
+        panel.resizeGrid (kRows, kColumns);
+        for (auto* row : panel.rows)
+            for (auto* cell : row->cells)
+                cell->setCellInfoFromInstrument (cell->slotNumber, {});
+    }
+
+    juce::Point<int> hostSize() const override { return { 800, 627 }; }
+    CInstrument* editedInstrument() override { return &model; }
+    void auditionWave (int) override {}
+    SampleEnvelopes* sampleEnvelopes() override { return withOutlines ? &envelopes : nullptr; }
+
+    /** Paints every cell into `image` (one cell's size, reused): the rows are as wide as the
+        window, and painting a row would leave out the cells past its right edge. */
+    void paintAllCells (juce::Image& image)
+    {
+        for (auto* row : panel.rows)
+            for (auto* cell : row->cells)
+            {
+                juce::Graphics g (image);
+                cell->paintEntireComponent (g, false);
+            }
+    }
+
+    static constexpr int kRows = 127;
+    static constexpr int kColumns = 16;
+    CInstrument model { 44100 };
+    SampleEnvelopes envelopes;
+    bool withOutlines = true;
+    Articulation panel { this };
+};
+
+void paintFilledGrid (benchmark::State& state, bool withOutlines)
+{
+    setup(); // the presets and dialogs the panel reads
+    static FilledGrid grid;
+    grid.withOutlines = withOutlines;
+    auto* firstCell = grid.panel.rows.getFirst()->cells.getFirst();
+    juce::Image image (juce::Image::RGB, firstCell->getWidth(), firstCell->getHeight(), true);
+    if (withOutlines)
+    {
+        // The outlines measured and cached before the clock starts: the first paint asks.
+        grid.paintAllCells (image);
+        grid.envelopes.cache().waitUntilIdle();
+    }
+    for (auto _ : state)
+        grid.paintAllCells (image);
+    state.counters["cells"] = (double) (grid.panel.rows.size() * grid.panel.numColumns);
+    state.counters["outlines_measured"] = (double) grid.envelopes.cache().ReplyMeasurements();
+}
+
+// The whole grid of 127 x 16 filled cells painted, every cell with its sample's outline from
+// the cache, against the same grid painted with names and levels only.
+void PaintA127x16FilledGridWithOutlines (benchmark::State& state)
+{
+    paintFilledGrid (state, true);
+}
+BENCHMARK (PaintA127x16FilledGridWithOutlines)->Unit (benchmark::kMillisecond);
+
+void PaintA127x16FilledGridWithoutOutlines (benchmark::State& state)
+{
+    paintFilledGrid (state, false);
+}
+BENCHMARK (PaintA127x16FilledGridWithoutOutlines)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "AuditionProgress.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class CInstrument;
 class SampleDrops;
+class SampleEnvelopes;
 
 /**
     What an articulation panel and its cells need from the window that holds them: the window's
     size (the panel fills it), the instrument whose pool the cells fill, and the audition a cell
-    click starts. The window implements it; the editor never sees the window itself.
+    click starts and how far it is, and the outlines of the samples the cells draw. The window implements it; the editor never sees the window itself.
 */
 class ArticulationHost
 {
@@ -23,4 +26,8 @@ public:
     virtual void auditionWave (int waveIndex) = 0;
     /** The loader that reads dropped files off the message thread; none: cells read them at once. */
     virtual SampleDrops* sampleDrops() { return nullptr; }
+    /** The audition now, read on the message thread: which start it is and how far it played. */
+    virtual AuditionProgress auditionProgress() { return {}; }
+    /** The outlines of the model's samples that the cells draw; none where nothing measures them. */
+    virtual SampleEnvelopes* sampleEnvelopes() { return nullptr; }
 };

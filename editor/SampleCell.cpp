@@ -3,6 +3,8 @@
 #include "Articulation.h"
 #include "InstrumentData.h"
 #include "ArticulationHost.h"
+#include "EnvelopePainter.h"
+#include "SampleEnvelopes.h"
 #include "SampleFileSource.h"
 #include "UserDialogs.h"
 #include "WaveLevel.h"
@@ -121,7 +123,11 @@ void SampleCell::mouseDown (const juce::MouseEvent& e)
 
         auto* main = owner->mainComponent;
         if (waveIndex != -1 && main != nullptr)
+        {
             main->auditionWave (waveIndex);
+            auditionStart = main->auditionProgress().start;
+            playPosition = 0.0;
+        }
     }
 
     if (owner != nullptr)
@@ -130,8 +136,9 @@ void SampleCell::mouseDown (const juce::MouseEvent& e)
         owner->repaint();
     }
 
-    // The timer runs only while the cell flashes: JUCE moves every timer through its queue at
-    // each fire, so a permanent timer per cell made a large grid busy while idle.
+    // The timer runs only while the cell flashes or its audition plays: JUCE moves every timer
+    // through its queue at each fire, so a permanent timer per cell made a large grid busy
+    // while idle.
     flashCountdown = kFlashTicks;
     startTimer (kFlashIntervalMs);
     repaint();
@@ -153,11 +160,34 @@ void SampleCell::mouseUp (const juce::MouseEvent&)
 
 void SampleCell::timerCallback()
 {
-    if (flashCountdown > 0)
+    const bool flashing = flashCountdown > 0;
+    if (flashing)
         --flashCountdown;
-    if (flashCountdown <= 0)
+    const int shownX = playPosition >= 0.0 ? EnvelopePainter::playPositionX (playPosition, envelopeArea()) : -1;
+    const bool playing = followAudition();
+    if (flashCountdown <= 0 && ! playing)
         stopTimer();
-    repaint();
+    // Only this cell, and only when something in it moved.
+    const int x = playPosition >= 0.0 ? EnvelopePainter::playPositionX (playPosition, envelopeArea()) : -1;
+    if (flashing || x != shownX)
+        repaint();
+}
+
+bool SampleCell::followAudition()
+{
+    if (auditionStart == 0)
+        return false;
+    auto* main = owner != nullptr ? owner->mainComponent : nullptr;
+    const auto progress = main != nullptr ? main->auditionProgress() : AuditionProgress {};
+    // Another audition started since, or this one ended or was stopped.
+    if (progress.start != auditionStart || ! progress.playing)
+    {
+        auditionStart = 0;
+        playPosition = -1.0;
+        return false;
+    }
+    playPosition = progress.fraction;
+    return true;
 }
 
 //==============================================================================
@@ -244,10 +274,31 @@ void SampleCell::filesDropped (const juce::StringArray& files, int, int)
 //==============================================================================
 // Painting
 
+std::shared_ptr<const CWavePeaks> SampleCell::envelope()
+{
+    auto* main = owner != nullptr ? owner->mainComponent : nullptr;
+    if (waveIndex < 0 || main == nullptr)
+        return nullptr;
+    auto* envelopes = main->sampleEnvelopes();
+    auto* model = main->editedInstrument();
+    if (envelopes == nullptr || model == nullptr)
+        return nullptr;
+    const auto& wave = *model->wavePool.ReplyWaveData ((unsigned long) waveIndex);
+    if (wave.ReplySamplesCount() == 0)
+        return nullptr;
+    return envelopes->peaksFor (wave, *this);
+}
+
 void SampleCell::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colour ((juce::uint8) 166, (juce::uint8) 170, (juce::uint8) 186, 0.8f));
     g.fillRect (getLocalBounds());
+
+    // Behind everything else: the text stays readable over it.
+    if (const auto peaks = envelope())
+        EnvelopePainter::paint (g, *peaks, envelopeArea());
+    if (playPosition >= 0.0)
+        EnvelopePainter::paintPlayPosition (g, playPosition, envelopeArea());
 
     g.setColour (juce::Colours::green);
     g.drawRect (getLocalBounds(), 1);

@@ -2,11 +2,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
+#include <memory>
+
 class Articulation;
 class CInstrument;
+class CWavePeaks;
 
 /** One cell of the grid: at most one pool sample, filled by drops (from the file browser,
-    another cell or the system's file manager), emptied by Alt-click, auditioned by a click. */
+    another cell or the system's file manager), emptied by Alt-click, auditioned by a click.
+    It draws its sample's outline behind the name and level, and while the audition it started
+    plays, the play position over it. */
 class SampleCell : public juce::Component,
                    public juce::DragAndDropTarget,
                    public juce::DragAndDropContainer,
@@ -52,11 +58,23 @@ public:
     Articulation* owner = nullptr;
     int waveIndex = -1;
     int flashCountdown = 0;
+    /** The share of the sample heard while the audition this cell started plays; -1 otherwise. */
+    double playPosition = -1.0;
 
-    /** Timer ticks of the click flash: 8 × 30 ms, about a quarter of a second. */
+    /** Timer ticks of the click flash: 8 × 30 ms, about a quarter of a second. The same ticks
+        move the play position, about 33 times a second. */
     static constexpr int kFlashTicks = 8;
     static constexpr int kFlashIntervalMs = 30;
 
 private:
     CInstrument* instrument() const;
+    /** The outline of the cell's sample when measured; null otherwise (asked for then). */
+    std::shared_ptr<const CWavePeaks> envelope();
+    /** Follows the audition this cell started; false once it no longer plays. */
+    bool followAudition();
+    /** Where the outline and the play position are drawn: inside the border. */
+    juce::Rectangle<int> envelopeArea() const { return getLocalBounds().reduced (1); }
+
+    /** The audition this cell's click started (AuditionProgress::start); 0 when none plays. */
+    uint64_t auditionStart = 0;
 };

@@ -25,6 +25,8 @@
 #   Samples         one sample (CWaveData), the pool of an instrument's samples, and the
 #                   streamer that reads the rest of opened samples from their file
 #   Rate            converting samples and pools between sample rates
+#   Peaks           the outlines of samples that the editor's cells draw, measured off the
+#                   message thread and kept per sample
 #   InstrumentFile  the instrument as a whole (CInstrument) and its ".kci" reader and writer
 #   Mapping         how the names of sample files and folders map to articulations, layers and
 #                   cells (kcitool's pack, and the editor's folder drop)
@@ -32,7 +34,7 @@ set -u
 cd "$(dirname "$0")/.."
 
 core=common/Instrument
-core_rooms="$core/Codec $core/AudioFiles $core/Model $core/Records $core/Samples $core/Rate $core/InstrumentFile $core/Mapping"
+core_rooms="$core/Codec $core/AudioFiles $core/Model $core/Records $core/Samples $core/Rate $core/Peaks $core/InstrumentFile $core/Mapping"
 declare -A allowed=(
     [$core/Codec]=""
     [$core/AudioFiles]=""
@@ -40,6 +42,7 @@ declare -A allowed=(
     [$core/Records]=""
     [$core/Samples]="$core/Codec $core/AudioFiles $core/Records"
     [$core/Rate]="$core/Samples $core/Codec $core/AudioFiles"
+    [$core/Peaks]="$core/Samples $core/Codec"
     [$core/InstrumentFile]="$core/Rate $core/Samples $core/Records $core/Model $core/Codec $core/AudioFiles"
     [$core/Mapping]="$core/Model"
     [common/Player]="$core_rooms"

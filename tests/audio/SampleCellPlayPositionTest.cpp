@@ -16,6 +16,8 @@ TEST_F (AuditionFixture, TheClickedCellsPlayPositionMovesAcrossItWhileTheAuditio
     for (auto* cell : { &playing, &other })
     {
         cell->itemDropped ({ file.getFullPathName().quoted(), &WindowDriver::files (*main), { 5, 5 } });
+        // Dropped files are read off the message thread.
+        ASSERT_TRUE (WindowDriver::waitForDrops (*main));
         ASSERT_NE (cell->waveIndex, -1);
     }
     panel.playOnClickToggle->setToggleState (true, juce::dontSendNotification);

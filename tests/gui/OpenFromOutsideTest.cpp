@@ -41,6 +41,8 @@ struct Fixture
         panel.resizeGrid (2, 1);
         panel.rows[0]->cells[0]->itemDropped (
             { tone.getFullPathName().quoted(), &WindowDriver::files (main), { 5, 5 } });
+        // Dropped files are read off the message thread.
+        EXPECT_TRUE (WindowDriver::waitForDrops (main));
         const auto file = folder.file (name);
         dialogs.files.push_back (file);
         WindowDriver::invoke (main, CommandIds::saveInstrument);

@@ -50,6 +50,8 @@ protected:
     void fill (SampleCell& target, const juce::File& file)
     {
         target.itemDropped ({ file.getFullPathName().quoted(), &WindowDriver::files (main), { 10, 10 } });
+        // Dropped files are read off the message thread.
+        ASSERT_TRUE (WindowDriver::waitForDrops (main));
         ASSERT_NE (target.waveIndex, -1);
     }
 

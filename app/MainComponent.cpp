@@ -84,6 +84,9 @@ MainComponent::~MainComponent()
     removeKeyListener (commands.getKeyMappings());
     fileBrowser.removeChangeListener (this);
     chain.onStopped = nullptr;
+    // The audio thread tells the on-screen keyboard of the notes it plays; it stops pulling
+    // the chain before the keyboard, a part of this window, is taken down.
+    chain.sourcePlayer.setSource (nullptr);
     // The controls go in the reverse order of their declaration, the panels first; the
     // chain and the model after all of them.
 }

@@ -76,16 +76,6 @@ void ArticulationCommands::deleteSelectedArticulation()
     history.editHappened();
 }
 
-void ArticulationCommands::confirmDeleteSelectedArticulation()
-{
-    auto* panel = panels.stack().panels[panels.list().getSelectedRow()];
-    if (panel == nullptr)
-        return;
-    if (dialogs.askOkCancel (juce::MessageBoxIconType::QuestionIcon, "Instrument Editor",
-                             "Delete the articulation \"" + panel->articulationName + "\"?"))
-        deleteSelectedArticulation();
-}
-
 void ArticulationCommands::moveSelectedArticulation (int direction)
 {
     auto& stack = panels.stack();

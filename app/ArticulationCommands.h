@@ -19,8 +19,6 @@ public:
 
     void addArticulation();
     void deleteSelectedArticulation();
-    /** Asks, then deletes the articulation selected in the list. */
-    void confirmDeleteSelectedArticulation();
     void moveSelectedArticulation (int direction);
     /** Empties the cell last clicked in the shown articulation. */
     void emptySelectedCell();

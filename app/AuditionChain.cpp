@@ -52,22 +52,7 @@ void AuditionChain::setStartGain (float gain)
 
 void AuditionChain::stopAudition()
 {
-    stopSound();
-    // The outlines are measured from the pool's samples on a thread of their own: none may be
-    // inside one when it changes. (A click's audition keeps them: the pool stays as it is.)
-    envelopes.forgetAll();
-}
-
-void AuditionChain::stopSound()
-{
-    // Once setSource returns, the audio thread (which pulls the transport under the
-    // transport's lock) and the read-ahead thread (whose buffering client is removed from
-    // readAheadThread, waiting for a slice in progress) can no longer reach the source, so
-    // it and the sample it reads may go.
-    transport.stop();
-    transport.setSource (nullptr);
-    auditionSource.reset();
-
+    releaseAuditionSource();
     // The player's voices read pool samples too; they go under the callback lock, after which
     // no voice reads a sample. The program follows again once the pool has changed.
     {
@@ -76,16 +61,28 @@ void AuditionChain::stopSound()
     }
     if (onStopped)
         onStopped();
+    // The outlines are measured from the pool's samples on a thread of their own: none may be
+    // inside one when it changes. (A click's audition keeps them: the pool stays as it is.)
+    envelopes.forgetAll();
 }
 
 void AuditionChain::fadeOutSounds()
 {
     // A stopped transport fades its last block out before the audio thread lets go of it.
+    releaseAuditionSource();
+    const juce::ScopedLock sl (audioDevices.getAudioCallbackLock());
+    player.fadeOutAllVoices();
+}
+
+void AuditionChain::releaseAuditionSource()
+{
+    // Once setSource returns, the audio thread (which pulls the transport under the
+    // transport's lock) and the read-ahead thread (whose buffering client is removed from
+    // readAheadThread, waiting for a slice in progress) can no longer reach the source, so
+    // it and the sample it reads may go.
     transport.stop();
     transport.setSource (nullptr);
     auditionSource.reset();
-    const juce::ScopedLock sl (audioDevices.getAudioCallbackLock());
-    player.fadeOutAllVoices();
 }
 
 void AuditionChain::loadFileIntoTransport (const juce::File& file)

@@ -68,8 +68,8 @@ public:
 
 private:
     void nextBlock (juce::MidiBuffer& block, int numSamples) override;
-    /** Takes the audition source off the threads and deletes it, and silences the player. */
-    void stopSound();
+    /** Takes the audition source off the threads and deletes it. */
+    void releaseAuditionSource();
 
     /** Auditions of pool samples started; see AuditionProgress::start. */
     uint64_t auditionStarts = 0;

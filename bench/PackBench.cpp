@@ -159,7 +159,7 @@ void PackAgainstCp (benchmark::State& state)
     const auto packed = packFolder().getSiblingFile ("korv-bench-pack-1g.kci");
     const std::string tool = KORV_KCITOOL_PATH;
     const std::vector<std::string> cp = {"cp", "-r", folder, copy.getFullPathName().toStdString()};
-    const std::vector<std::string> pack = {tool,     "pack", folder, "-o", packed.getFullPathName().toStdString(),
+    const std::vector<std::string> pack = {tool,     "pack", folder, "-o", packed.getFullPathName().toStdString(), "--force",
                                            "--quiet"};
     const std::vector<std::string> dryRun = {tool, "pack", folder, "--dry-run", "--quiet"};
 

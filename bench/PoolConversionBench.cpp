@@ -17,7 +17,6 @@
 //   arrays as the pass makes streams, of their sizes, written once (fresh_over_zita is its time
 //   over zita's). rest_over_zita is what the pass spends beyond the resampling stage and that
 //   memory (decoding, encoding), over zita's time.
-#include "FreshMemory.h"
 #include "InstrumentData.h"
 #include "LoudWave.h"
 #include "PoolConversion.h"
@@ -125,7 +124,7 @@ private:
 };
 
 /** Fresh memory as a pool pass gets it for its new streams: arrays of the streams' sizes
-    (`sizes`), each mapped as the encoder maps its own and written once, all held to the end. */
+    (`sizes`), each written once, all held to the end. */
 void freshMemoryPass (const std::vector<size_t>& sizes)
 {
     std::vector<std::unique_ptr<unsigned char[]>> arrays;
@@ -133,7 +132,6 @@ void freshMemoryPass (const std::vector<size_t>& sizes)
     for (size_t size : sizes)
     {
         arrays.emplace_back (new unsigned char[size]);
-        FreshMemory::prepareForWriting (arrays.back().get(), size);
         std::memset (arrays.back().get(), 0x5a, size);
         benchmark::DoNotOptimize (arrays.back().get());
     }

@@ -8,7 +8,8 @@
 // round-robin markers, four whose layers are ordered by level (the dry run measures those).
 // The audio is noise under a decay, louder from layer to layer: blocks of many widths.
 //
-// Each iteration copies the folder with `cp -r`, packs it and dry-runs it; the counters give
+// Each iteration copies the folder with `cp -r` (and again followed by an fsync of each copy,
+// since a pack's file is on the disk when it ends), packs it and dry-runs it; the counters give
 // the fastest of each (the machine may be shared: the least disturbed run is the one to
 // compare), their ratios, and the largest peak resident set of a pack, which must stay within
 // 256 MB whatever the folder's size: a pack above it is reported as an error.
@@ -162,13 +163,18 @@ void PackAgainstCp (benchmark::State& state)
     const std::vector<std::string> pack = {tool,     "pack", folder, "-o", packed.getFullPathName().toStdString(), "--force",
                                            "--quiet"};
     const std::vector<std::string> dryRun = {tool, "pack", folder, "--dry-run", "--quiet"};
+    // A pack puts its file on the disk before it replaces anything; cp does not. The same copy
+    // followed by an fsync of every copied file is the like-for-like figure.
+    const std::vector<std::string> cpSynced = {
+        "sh", "-c", "cp -r \"$0\" \"$1\" && find \"$1\" -type f -exec sync {} +", folder,
+        copy.getFullPathName().toStdString()};
 
     double wall = 0;
     long peak = 0;
     // Into the page cache, as a pack read just before would leave it.
     copy.deleteRecursively();
     ChildProcess::exec (cp, wall, peak);
-    double cpBest = 1e9, packBest = 1e9, dryBest = 1e9;
+    double cpBest = 1e9, cpSyncedBest = 1e9, packBest = 1e9, dryBest = 1e9;
     long packPeak = 0, dryPeak = 0;
     for (auto _ : state)
     {
@@ -176,6 +182,13 @@ void PackAgainstCp (benchmark::State& state)
         if (!ChildProcess::exec (cp, wall, peak))
             state.SkipWithError ("cp -r failed");
         cpBest = std::min (cpBest, wall);
+        copy.deleteRecursively();
+        if (!ChildProcess::exec (cpSynced, wall, peak))
+            state.SkipWithError ("cp -r with sync failed");
+        cpSyncedBest = std::min (cpSyncedBest, wall);
+        // As the copy's, the earlier pack's file goes before the clock starts: freeing a
+        // gigabyte file is the file system's cost, not the pack's.
+        packed.deleteFile();
         if (!ChildProcess::exec (pack, wall, peak))
             state.SkipWithError ("pack failed");
         packBest = std::min (packBest, wall);
@@ -192,7 +205,9 @@ void PackAgainstCp (benchmark::State& state)
     state.counters["cp_ms"] = cpBest * 1000.0;
     state.counters["pack_ms"] = packBest * 1000.0;
     state.counters["dry_run_ms"] = dryBest * 1000.0;
+    state.counters["cp_sync_ms"] = cpSyncedBest * 1000.0;
     state.counters["pack_over_cp"] = packBest / cpBest;
+    state.counters["pack_over_cp_sync"] = packBest / cpSyncedBest;
     state.counters["pack_over_dry_run"] = packBest / dryBest;
     state.counters["pack_peak_rss_MB"] = (double)packPeak / 1024.0;
     state.counters["dry_run_peak_rss_MB"] = (double)dryPeak / 1024.0;

@@ -139,3 +139,51 @@ TEST (ReplacingFileWriter, TheTemporaryOfASaveStillWritingIsNotTakenForALeftover
     EXPECT_EQ (target.loadFileAsString().toStdString(), firstBytes);
     EXPECT_EQ (namesIn (folder.get()), std::vector<juce::String>{"drums.kci"});
 }
+
+// Big saves are put on the disk while they are written; neither that nor abandoning one
+// halfway may change what the target holds at the end.
+TEST (ReplacingFileWriter, ABigWriteFlushedAsItGoesEndsWholeOrLeavesTheOldFile)
+{
+    TestAudioFiles::TempFolder folder;
+    const auto target = folder.file ("strings.kci");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+
+    // Several times the amount after which the writer flushes in the background.
+    constexpr size_t kBlock = 1024 * 1024;
+    constexpr size_t kBlocks = 80;
+    std::vector<unsigned char> block (kBlock);
+    const auto fillBlock = [&block] (size_t index)
+    {
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = (unsigned char) ((i * 131 + index * 7) >> 3);
+    };
+
+    for (const bool keep : {false, true})
+    {
+        CReplacingFileWriter writer;
+        ASSERT_TRUE (writer.open (target)) << writer.failureReason();
+        for (size_t b = 0; b < kBlocks; ++b)
+        {
+            fillBlock (b);
+            writer.write (block.data(), block.size());
+        }
+        if (! keep)
+        {
+            writer.abandon();
+            EXPECT_EQ (target.loadFileAsString(), "old");
+            EXPECT_EQ (namesIn (folder.get()), std::vector<juce::String>{"strings.kci"});
+            continue;
+        }
+        ASSERT_TRUE (writer.close()) << writer.failureReason();
+        EXPECT_EQ (namesIn (folder.get()), std::vector<juce::String>{"strings.kci"});
+        juce::FileInputStream written (target);
+        ASSERT_EQ (written.getTotalLength(), (juce::int64) (kBlock * kBlocks));
+        std::vector<unsigned char> read (kBlock);
+        for (size_t b = 0; b < kBlocks; ++b)
+        {
+            fillBlock (b);
+            ASSERT_EQ (written.read (read.data(), (int) kBlock), (int) kBlock);
+            ASSERT_EQ (read, block) << "block " << b;
+        }
+    }
+}

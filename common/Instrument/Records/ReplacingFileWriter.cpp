@@ -239,6 +239,8 @@ CReplacingFileWriter::~CReplacingFileWriter()
 void CReplacingFileWriter::reset()
 {
     // A write still open is abandoned, never committed half-done.
+    std::string ignored;
+    backgroundFlush.stop (ignored);
     writeFile.reset();
     writeTarget.reset();
     unlockTemporary (heldLock);
@@ -306,6 +308,7 @@ bool CReplacingFileWriter::open (const juce::File& requested)
         return false;
     }
     const auto temporary = writeTarget->getFile();
+    backgroundFlush.start (heldLock, kFlushIntervalBytes);
     // Before any byte is written, so a private file's contents are never readable by others.
     if (target.existsAsFile())
         copyModeAndOwner (target, temporary);
@@ -314,6 +317,8 @@ bool CReplacingFileWriter::open (const juce::File& requested)
 
 void CReplacingFileWriter::abandon()
 {
+    std::string ignored;
+    backgroundFlush.stop (ignored);
     writeFile.reset();
     if (writeTarget != nullptr)
         writeTarget->deleteTemporaryFile();
@@ -327,15 +332,20 @@ bool CReplacingFileWriter::close()
     failure.clear();
     if (writeFile != nullptr)
     {
+        // A flush that failed in the background may be the only one to hear of a lost write.
+        std::string flushFailure;
+        const bool flushedSoFar = backgroundFlush.stop (flushFailure);
         // flush() also asks the system to put the bytes on the disk, so the rename below
         // can never leave a name pointing at data that a power cut would lose.
         writeFile->flush();
         const auto status = writeFile->getStatus();
-        complete = ! writeFailed && status.wasOk();
+        complete = ! writeFailed && status.wasOk() && flushedSoFar;
         writeFile.reset();
         if (! complete)
-            failure = ::describeWriteFailure (status.getErrorMessage(), writeTarget->getFile().getParentDirectory(),
-                                              kWriteBufferBytes);
+        {
+            const auto message = status.failed() ? status.getErrorMessage() : juce::String (flushFailure);
+            failure = ::describeWriteFailure (message, writeTarget->getFile().getParentDirectory(), kWriteBufferBytes);
+        }
 
         // The size on disk catches a short write that the stream's buffer did not report.
         if (complete && writeTarget->getFile().getSize() != (juce::int64) bytesWritten)
@@ -406,4 +416,5 @@ void CReplacingFileWriter::write (const void* data, size_t count)
         done += slice;
     }
     bytesWritten += count;
+    backgroundFlush.written (bytesWritten);
 }

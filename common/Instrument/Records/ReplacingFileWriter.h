@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BackgroundFlush.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -61,6 +63,8 @@ public:
 
 private:
     static constexpr size_t kWriteBufferBytes = 64 * 1024;
+    /** New bytes after which the disk is asked to take them while the write goes on. */
+    static constexpr uint64_t kFlushIntervalBytes = 32u * 1024u * 1024u;
     /** Fresh temporaries tried when another save's cleanup takes one before it is locked. */
     static constexpr int kLockAttempts = 3;
 
@@ -71,4 +75,6 @@ private:
     int heldLock = -1;
     bool writeFailed = false;
     std::string failure;
+    /** Declared last: it flushes through heldLock, so it goes first. */
+    CBackgroundFlush backgroundFlush;
 };

@@ -10,5 +10,5 @@ std::unique_ptr<BankReader> BankReader::open (Format format, const std::string& 
         return std::make_unique<Sf2BankReader> (path, tree);
     if (format == Format::gig)
         return std::make_unique<GigBankReader> (path);
-    return std::make_unique<DlsBankReader> (path);
+    return std::make_unique<DlsBankReader> (path, tree);
 }

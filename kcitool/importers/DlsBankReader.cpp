@@ -1,6 +1,8 @@
 #include "DlsBankReader.h"
 
+#include "BankReleaseTime.h"
 #include "BankSampleFolder.h"
+#include "DlsReleaseTimes.h"
 #include "LibgigQuiet.h"
 
 #include <DLS.h>
@@ -14,7 +16,7 @@ namespace
 constexpr double kGainUnitsPerDb = 655360.0;
 }
 
-DlsBankReader::DlsBankReader (const std::string& file) : path (file) {}
+DlsBankReader::DlsBankReader (const std::string& file, const RiffTree& tree) : path (file), releases (tree) {}
 
 DlsBankReader::~DlsBankReader()
 {
@@ -35,14 +37,17 @@ bool DlsBankReader::readPresets (std::vector<BankPreset>& presets, std::string& 
             index[sample] = samples.size();
             samples.push_back (sample);
         }
+        size_t instrumentIndex = 0;
         for (DLS::Instrument* instrument = bank->GetFirstInstrument(); instrument != nullptr;
-             instrument = bank->GetNextInstrument())
+             instrument = bank->GetNextInstrument(), ++instrumentIndex)
         {
             BankPreset preset;
             preset.bank = instrument->MIDIBank;
             preset.program = (int) std::min<uint32_t> (instrument->MIDIProgram, 127);
             preset.name = instrument->pInfo->Name;
-            for (DLS::Region* region = instrument->GetFirstRegion(); region != nullptr; region = instrument->GetNextRegion())
+            size_t regionIndex = 0;
+            for (DLS::Region* region = instrument->GetFirstRegion(); region != nullptr;
+                 region = instrument->GetNextRegion(), ++regionIndex)
             {
                 DLS::Sample* sample = region->GetSample();
                 if (sample == nullptr || index.count (sample) == 0)
@@ -56,6 +61,8 @@ bool DlsBankReader::readPresets (std::vector<BankPreset>& presets, std::string& 
                 opcodes["lovel"] = std::to_string (velocities ? std::min<int> (region->VelocityRange.low, 127) : 0);
                 opcodes["hivel"] = std::to_string (velocities ? std::min<int> (region->VelocityRange.high, 127) : 127);
                 opcodes["volume"] = std::to_string (region->Gain / kGainUnitsPerDb);
+                opcodes["ampeg_release"] =
+                    BankReleaseTime::opcode (releases.seconds (instrumentIndex, regionIndex), dropped, preset.name);
                 opcodes["group_label"] = sample->pInfo->Name;
                 preset.regions.push_back (opcodes);
             }

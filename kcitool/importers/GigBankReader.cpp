@@ -1,5 +1,6 @@
 #include "GigBankReader.h"
 
+#include "BankReleaseTime.h"
 #include "BankSampleFolder.h"
 #include "LibgigQuiet.h"
 
@@ -110,7 +111,7 @@ void GigBankReader::addRegions (gig::Region& region, BankPreset& preset)
         opcodes["lovel"] = std::to_string (lovel);
         opcodes["hivel"] = std::to_string (hivel);
         opcodes["seq_position"] = std::to_string (position);
-        opcodes["ampeg_release"] = std::to_string (std::clamp (dimensionRegion->EG1Release, 0.0, 60.0));
+        opcodes["ampeg_release"] = BankReleaseTime::opcode (dimensionRegion->EG1Release, dropped, preset.name);
         if (dimensionRegion->SampleAttenuation > 0.0 && std::isfinite (dimensionRegion->SampleAttenuation))
             opcodes["volume"] = std::to_string (20.0 * std::log10 (dimensionRegion->SampleAttenuation));
         opcodes["group_label"] = dimensionRegion->pSample->pInfo->Name;

@@ -32,6 +32,12 @@ TEST_F (ToolTest, BankFuzzSeedsImport)
         { "sf2-24-bit", 0, sf2 (wide) },
         { "dls-layers-stereo", 1, [] (const std::string& file) { return LibgigBanks::writeDls (file, 50); } },
         { "gig-velocity-round-robin", 2, [] (const std::string& file) { return LibgigBanks::writeGig (file, 50); } },
+        { "dls-articulations", 1,
+          [] (const std::string& file) {
+              return LibgigBanks::writeDls (file, 50)
+                     && LibgigBanks::addArticulation (file, 0, -1, { LibgigBanks::release (0.5) })
+                     && LibgigBanks::addArticulation (file, 0, 1, { LibgigBanks::release (2.0) }, true);
+          } },
     };
     const char* extensions[] = { ".sf2", ".dls", ".gig" };
     const char* seedDir = std::getenv ("KORV_FUZZ_SEED_DIR");

@@ -2,8 +2,33 @@
 
 #include <gig.h>
 
+#include <cmath>
+
 namespace
 {
+/** A chunk or list id as libgig compares it (the four bytes read little-endian). */
+uint32_t fourcc (const char* id)
+{
+    return (uint32_t) (uint8_t) id[0] | (uint32_t) (uint8_t) id[1] << 8 | (uint32_t) (uint8_t) id[2] << 16
+           | (uint32_t) (uint8_t) id[3] << 24;
+}
+
+/** The `n`th list of `type` directly in `parent`, or null. */
+RIFF::List* nthList (RIFF::List* parent, const char* type, int n)
+{
+    for (RIFF::List* list = parent != nullptr ? parent->GetFirstSubList() : nullptr; list != nullptr;
+         list = parent->GetNextSubList())
+        if (list->GetListType() == fourcc (type) && n-- == 0)
+            return list;
+    return nullptr;
+}
+
+void put (uint8_t* at, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = (uint8_t) (value >> (8 * i));
+}
+
 template <typename SampleType>
 void describe (SampleType* sample, const char* name, int channels, int frames)
 {
@@ -39,7 +64,7 @@ std::vector<int16_t> LibgigBanks::values (int n, int frames)
     return v;
 }
 
-bool LibgigBanks::writeGig (const std::string& path, int frames)
+bool LibgigBanks::writeGig (const std::string& path, int frames, double bellRelease)
 {
     try
     {
@@ -62,7 +87,10 @@ bool LibgigBanks::writeGig (const std::string& path, int frames)
         region->AddDimension (&velocity);
         // Round robin is the lower bit, velocity the higher.
         for (uint32_t i = 0; i < region->DimensionRegions; ++i)
+        {
             region->pDimensionRegions[i]->pSample = samples[i];
+            region->pDimensionRegions[i]->EG1Release = i < 2 ? 1.5 : 0.25;
+        }
 
         gig::Instrument* bell = file.AddInstrument();
         bell->pInfo->Name = "Bell";
@@ -70,6 +98,7 @@ bool LibgigBanks::writeGig (const std::string& path, int frames)
         gig::Region* bellRegion = bell->AddRegion();
         bellRegion->SetKeyRange (60, 72);
         bellRegion->pDimensionRegions[0]->pSample = samples[4];
+        bellRegion->pDimensionRegions[0]->EG1Release = bellRelease;
 
         file.Save (path);
         for (int n = 0; n < 5; ++n)
@@ -124,6 +153,46 @@ bool LibgigBanks::writeDls (const std::string& path, int frames, int bassChannel
         loud->Write (b.data(), (RIFF::file_offset_t) frames);
         auto both = interleaved (2, bassChannels, frames);
         bass->Write (both.data(), (RIFF::file_offset_t) frames);
+    }
+    catch (const RIFF::Exception&)
+    {
+        return false;
+    }
+    return true;
+}
+
+LibgigBanks::Connection LibgigBanks::release (double seconds)
+{
+    // Absolute time cents, 1200 a doubling, in 1/65536 steps.
+    return { 0, 0, 0x0209, 0, (int32_t) std::lround (1200.0 * std::log2 (seconds) * 65536.0) };
+}
+
+bool LibgigBanks::addArticulation (const std::string& path, int instrument, int region,
+                                   const std::vector<Connection>& connections, bool level2)
+{
+    try
+    {
+        RIFF::File riff (path);
+        RIFF::List* owner = nthList (riff.GetSubList (fourcc ("lins")), "ins ", instrument);
+        if (owner != nullptr && region >= 0)
+            owner = nthList (owner->GetSubList (fourcc ("lrgn")), "rgn ", region);
+        if (owner == nullptr)
+            return false;
+        RIFF::List* list = owner->AddSubList (fourcc (level2 ? "lar2" : "lart"));
+        RIFF::Chunk* chunk = list->AddSubChunk (fourcc (level2 ? "art2" : "art1"), 8 + 12 * connections.size());
+        auto* data = static_cast<uint8_t*> (chunk->LoadChunkData());
+        put (data, 8, 4);
+        put (data + 4, (uint32_t) connections.size(), 4);
+        for (size_t i = 0; i < connections.size(); ++i)
+        {
+            uint8_t* block = data + 8 + 12 * i;
+            put (block, connections[i].source, 2);
+            put (block + 2, connections[i].control, 2);
+            put (block + 4, connections[i].destination, 2);
+            put (block + 6, connections[i].transform, 2);
+            put (block + 8, (uint32_t) connections[i].scale, 4);
+        }
+        riff.Save();
     }
     catch (const RIFF::Exception&)
     {

@@ -116,6 +116,91 @@ TEST_F (BankImportTest, LinkedLeftAndRightSamplesAreOneStereoSample)
     }
 }
 
+TEST_F (BankImportTest, SamplesKeepTheNamesTheBankGivesThem)
+{
+    // Names that no file could carry as they are, and two samples of one name.
+    Sf2Fixture bank;
+    bank.samples = { { "Snare #1: rim/hit", Sf2Fixture::ramp (500, 300) },
+                     { "Tom", Sf2Fixture::ramp (500, 200) },
+                     { "Tom", Sf2Fixture::ramp (500, 100) } };
+    Sf2Fixture::Instrument kit { "Kit", {} };
+    for (int i = 0; i < 3; ++i)
+        kit.zones.push_back ({ i, { { Sf2Fixture::kKeyRange, Sf2Fixture::range (36 + i, 36 + i) } } });
+    bank.instruments = { kit };
+    bank.presets = { { "Kit", 0, 0, { { 0, {} } } } };
+    writeBank ("kit.sf2", bank.bytes());
+    ASSERT_EQ (run ({ "import", "kit.sf2", "--program", "0", "-o", "kit.kci" }), 0) << err;
+    CInstrument instrument (0);
+    load (path ("kit.kci"), instrument);
+    ASSERT_EQ (instrument.articulations.size(), 3u);
+    for (size_t a = 0; a < 3; ++a)
+    {
+        SCOPED_TRACE (a);
+        EXPECT_EQ (instrument.articulations[a].name, bank.samples[a].name);
+        EXPECT_EQ (instrument.wavePool.GetDisplayName (slot (instrument, a, 0, 0)), bank.samples[a].name);
+    }
+}
+
+TEST_F (BankImportTest, LeftAndRightSamplesWithoutAWorkingLinkArePairedByTheirPans)
+{
+    // As some banks hold a stereo sample: each side typed left or right but linked to sample 0,
+    // each zone panned hard to its side. A link is only taken when the two sides name each other.
+    Sf2Fixture bank;
+    bank.samples = { { "Gun", Sf2Fixture::ramp (300, 100) },
+                     { "Str L", Sf2Fixture::ramp (2000, 200), 44100, 4, 0 },
+                     { "Str R", Sf2Fixture::ramp (2000, -150), 44100, 2, 0 },
+                     { "Solo", Sf2Fixture::ramp (2000, 50) } };
+    const auto zone = [] (int sample, int key, int pan) {
+        return Sf2Fixture::Zone { sample, { { Sf2Fixture::kKeyRange, Sf2Fixture::range (key, key) },
+                                            { Sf2Fixture::kPan, (uint16_t) (int16_t) pan } } };
+    };
+    bank.instruments = { { "Str", { zone (1, 60, -500), zone (2, 60, 500), zone (3, 61, -500) } } };
+    bank.presets = { { "Str", 0, 0, { { 0, {} } } } };
+    writeBank ("str.sf2", bank.bytes());
+    ASSERT_EQ (run ({ "import", "str.sf2", "--program", "0", "-o", "str.kci" }), 0) << err;
+    CInstrument instrument (0);
+    load (path ("str.kci"), instrument);
+    ASSERT_EQ (instrument.articulations.size(), 2u);
+    ASSERT_EQ (instrument.articulations[0].layers.size(), 1u);
+    ASSERT_EQ (instrument.articulations[0].layers[0].ReplyMultyWavesCount(), 1u);
+    const auto index = slot (instrument, 0, 0, 0);
+    EXPECT_EQ (instrument.wavePool.GetDisplayName (index), "Str L");
+    ASSERT_TRUE (instrument.wavePool.ReplyWaveData (index)->IsStereo());
+    const auto values = decoded (instrument, index);
+    ASSERT_EQ (values.size(), 2 * bank.samples[1].values.size());
+    for (size_t i = 0; i < bank.samples[1].values.size(); ++i)
+    {
+        ASSERT_FLOAT_EQ (values[2 * i], fromWord ((int64_t) bank.samples[1].values[i] * 65536)) << i;
+        ASSERT_FLOAT_EQ (values[2 * i + 1], fromWord ((int64_t) bank.samples[2].values[i] * 65536)) << i;
+    }
+    // A mono sample panned to one side, with no partner, stays mono (and its pan is told dropped).
+    EXPECT_FALSE (instrument.wavePool.ReplyWaveData (slot (instrument, 1, 0, 0))->IsStereo());
+    EXPECT_NE (err.find ("panning"), std::string::npos) << err;
+
+    // One mono sample panned both ways sounds in the middle: a mono sample, no pan dropped.
+    bank.instruments = { { "Str", { zone (3, 60, -500), zone (3, 60, 500) } } };
+    writeBank ("mid.sf2", bank.bytes());
+    ASSERT_EQ (run ({ "import", "mid.sf2", "--program", "0", "-o", "mid.kci" }), 0) << err;
+    EXPECT_EQ (err.find ("panning"), std::string::npos) << err;
+    CInstrument middle (0);
+    load (path ("mid.kci"), middle);
+    ASSERT_EQ (middle.articulations.size(), 1u);
+    ASSERT_EQ (middle.articulations[0].layers[0].ReplyMultyWavesCount(), 1u);
+    EXPECT_FALSE (middle.wavePool.ReplyWaveData (slot (middle, 0, 0, 0))->IsStereo());
+}
+
+TEST_F (BankImportTest, ASampleThatCannotBeWrittenIsNamedWithItsPreset)
+{
+    Sf2Fixture bank;
+    bank.samples = { { "Empty", {} } };
+    bank.instruments = { { "Empty", { { 0, {} } } } };
+    bank.presets = { { "Hollow", 0, 0, { { 0, {} } } } };
+    writeBank ("hollow.sf2", bank.bytes());
+    EXPECT_EQ (run ({ "import", "hollow.sf2", "--program", "0", "-o", "hollow.kci" }), 1);
+    EXPECT_NE (err.find ("'hollow.sf2': preset 'Hollow': sample 'Empty' has no frames"), std::string::npos) << err;
+    EXPECT_FALSE (temp.file ("hollow.kci").exists());
+}
+
 TEST_F (BankImportTest, TwentyFourBitBankKeepsItsLowBits)
 {
     Sf2Fixture bank;

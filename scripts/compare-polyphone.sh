@@ -3,7 +3,9 @@
 # BANK.sf2`) and through the SFZ that polyphone writes of it (`polyphone -3`), compares the two
 # instruments of each preset with korv_kci_compare, and prints a summary: presets compared,
 # presets identical, and each kind of difference with the number of presets that show it and
-# its count. Skips (exit 0) with a message when polyphone is not installed.
+# its count, and the presets that differ only where polyphone's SFZ cannot say the same (names,
+# which it writes no labels for, and its scale of attenuations). Skips (exit 0) with a message
+# when polyphone is not installed.
 #
 #   scripts/compare-polyphone.sh BUILD_DIR BANK.sf2 [BANK:PROGRAM ...]
 #
@@ -102,7 +104,12 @@ done < "$work/pairs"
 
 echo "bank: $bank"
 printf '%-44s %8s %8s\n' "" presets count
-printf '%-44s %8d\n' "presets compared" "$compared" "presets identical" "$identical"
+# Alike: differing only where polyphone's SFZ cannot say the same (no labels, its attenuation scale).
+alike=$(for file in "$work"/diff/*.txt; do
+    [ -f "$file" ] && ! grep -qvE '^(identical|names: .*|volumes \(scaled as expected\): .*)$' "$file" && echo
+done | wc -l)
+printf '%-44s %8d\n' "presets compared" "$compared" "presets identical" "$identical" \
+    "presets alike but for names and volume scale" "$alike"
 [ "$failed" -eq 0 ] || printf '%-44s %8d\n' "presets not compared" "$failed"
 if [ "$compared" -gt 0 ]; then
     # One line per kind: the presets that show it, then how often it was seen.

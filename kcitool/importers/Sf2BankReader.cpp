@@ -16,6 +16,7 @@
 namespace
 {
 constexpr int kMonoSample = 1, kRightSample = 2, kLeftSample = 4;
+constexpr int kMaxAttenuation = 1440;
 
 /** A zone's range, the whole of 0..127 when the zone does not limit it. */
 std::pair<int, int> range (int low, int high)
@@ -120,7 +121,9 @@ void Sf2BankReader::addRegions (int presetIndex, BankPreset& preset)
                 continue;
 
             const int zoneIndex = instrumentIndex[instrument];
-            const int centibels = attenuations->preset (presetIndex, p) + attenuations->instrument (zoneIndex, z);
+            // initialAttenuation runs from 0 to 1440 centibels: the sum is kept there, as players keep it.
+            const int centibels = std::clamp (attenuations->preset (presetIndex, p) + attenuations->instrument (zoneIndex, z),
+                                              0, kMaxAttenuation);
             SfzReader::Opcodes region;
             // SF2 pans in tenths of a percent (-500 hard left), a preset's added to its instrument's;
             // a linked pair's pans are its stereo image, not a pan of the sample.

@@ -20,7 +20,8 @@ class Sf2ZoneValues;
 /**
     A SoundFont 2 bank through libgig: each preset zone crossed with each zone of its instrument
     that plays a sample is a region, key and velocity ranges intersected, release times added
-    (timecents) and attenuations added (centibels) as SF2 sums preset and instrument levels.
+    (timecents) and attenuations added (centibels, kept within 0 to 1440) as SF2 sums preset and
+    instrument levels.
     A left/right pair whose sides link to each other is one stereo sample; a side without a working
     link plays as a mono sample at its zone's pan, which the mapping pairs as it pairs an SFZ
     file's hard-panned regions. Sample data is taken from the checked bytes, 24 bits

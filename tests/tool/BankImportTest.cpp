@@ -201,6 +201,35 @@ TEST_F (BankImportTest, ASampleThatCannotBeWrittenIsNamedWithItsPreset)
     EXPECT_FALSE (temp.file ("hollow.kci").exists());
 }
 
+TEST_F (BankImportTest, AttenuationsAddUpWithinTheirRange)
+{
+    // initialAttenuation runs from 0 to 1440 centibels: a preset's negative one lowers its
+    // instrument's, but lifts no sample above full scale.
+    Sf2Fixture bank;
+    bank.samples = { { "Tone", Sf2Fixture::ramp (500, 100) } };
+    const struct
+    {
+        int preset, instrument;
+        double decibels;
+    } cases[] = { { 30, 30, -6.0 }, { -100, 0, 0.0 }, { -100, 160, -6.0 }, { 900, 900, -144.0 } };
+    for (const auto& c : cases)
+    {
+        bank.instruments.push_back ({ "Tone", { { 0, { { Sf2Fixture::kAttenuation, (uint16_t) (int16_t) c.instrument } } } } });
+        const int instrument = (int) bank.instruments.size() - 1;
+        bank.presets.push_back ({ "Tone", (uint16_t) instrument, 0,
+                                  { { instrument, { { Sf2Fixture::kAttenuation, (uint16_t) (int16_t) c.preset } } } } });
+    }
+    writeBank ("tone.sf2", bank.bytes());
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE (i);
+        ASSERT_EQ (run ({ "import", "tone.sf2", "--program", std::to_string (i), "-o", "tone.kci", "--force" }), 0) << err;
+        CInstrument instrument (0);
+        load (path ("tone.kci"), instrument);
+        EXPECT_FLOAT_EQ (instrument.articulations[0].layers[0].maxVolume, (float) std::pow (10.0, cases[i].decibels / 20.0));
+    }
+}
+
 TEST_F (BankImportTest, TwentyFourBitBankKeepsItsLowBits)
 {
     Sf2Fixture bank;

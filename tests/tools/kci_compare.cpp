@@ -1,12 +1,14 @@
 // Compares two ".kci" files as instruments and prints one line per difference, "<kind>: <where>
 // <first> | <second>", then "identical" when there was none. Kinds: rate, articulations, names,
-// layers, velocities, cells, sample names, channels, lengths, contents, volumes, release times.
-// Articulations, layers and cells are matched by position (the importers order them by key,
-// velocity and cell). Volumes are compared in dB within 0.01 dB, release times within 0.1 %,
-// sample values within 2^-23 of full scale (what a 24-bit round trip keeps). With
-// `--volume-scale S`, a second file's volume that is the first's in dB times S (a converter
-// that rescales attenuations) is the kind "volumes (scaled as expected)", and `--ignore-names`
-// skips articulation and sample names. Exit status 0 identical, 1 different, 2 when a file does not load.
+// layers, velocities, cells, cell order, sample names, channels, lengths, contents, volumes,
+// release times. Articulations and layers are matched by position (the importers order them by
+// key and velocity), a layer's cells by their samples (channels, length, name): "cell order"
+// tells when those stand at other places. Volumes are compared in dB within 0.01 dB, release
+// times within 0.1 % and 0.1 ms, sample values within 2^-23 of full scale (what a 24-bit round
+// trip keeps). With `--volume-scale S`, a second file's volume that is the first's gain in dB
+// times S (a converter that rescales attenuations) is the kind "volumes (scaled as expected)";
+// `--ignore-names` skips articulation and sample names. Exit status 0 identical, 1 different,
+// 2 when a file does not load.
 //
 //   korv_kci_compare [--ignore-names] [--volume-scale S] FIRST.kci SECOND.kci
 #include "InstrumentData.h"
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -65,7 +68,8 @@ struct Comparison
 
     void release (const std::string& where, float first, float second)
     {
-        if (std::abs (first - second) > 0.001 * std::max (std::abs (first), std::abs (second)) + 1e-6)
+        // 0.1 ms absolute: a converter that writes the shortest release as 1 ms (SF2's is 0.977 ms).
+        if (std::abs (first - second) > 0.001 * std::max (std::abs (first), std::abs (second)) + 1e-4)
             report ("release times", where, text (first), text (second));
     }
 
@@ -105,6 +109,25 @@ struct Comparison
             largest = std::max (largest, (double) std::abs (xs[i] - ys[i]));
         if (largest > std::ldexp (1.0, -23))
             report ("contents", where, "largest difference", text (largest));
+    }
+
+    /** A layer's cells (sample index, -1 for empty; position) sorted by what their samples are:
+        regions that sound together become cells in the order each source lists them. */
+    static std::vector<std::pair<long, size_t>> ordered (const CInstrument& instrument, const CInstrumentLayer& layer)
+    {
+        std::vector<std::pair<long, size_t>> cells;
+        for (size_t c = 0; c < layer.multyWaves.size(); ++c)
+        {
+            const auto index = layer.multyWaves[c].waveIdx;
+            cells.push_back ({ index == kEmptyWaveIdx ? -1L : (long) index, c });
+        }
+        const auto key = [&] (const std::pair<long, size_t>& cell) {
+            const CWaveData* wave = cell.first < 0 ? nullptr : instrument.wavePool.ReplyWaveData ((unsigned long) cell.first);
+            return wave == nullptr ? std::tuple (0, 0u, std::string())
+                                   : std::tuple ((int) wave->channelsCount, wave->ReplySamplesCount(), wave->displayName);
+        };
+        std::stable_sort (cells.begin(), cells.end(), [&] (const auto& x, const auto& y) { return key (x) < key (y); });
+        return cells;
     }
 
     void compare()
@@ -148,13 +171,16 @@ struct Comparison
                     report ("cells", at, std::to_string (p.multyWaves.size()), std::to_string (q.multyWaves.size()));
                     continue;
                 }
-                for (size_t c = 0; c < p.multyWaves.size(); ++c)
-                {
-                    const auto index = [] (const auto& slot) {
-                        return slot.waveIdx == kEmptyWaveIdx ? -1L : (long) slot.waveIdx;
-                    };
-                    sample (at + " cell " + std::to_string (c), index (p.multyWaves[c]), index (q.multyWaves[c]));
-                }
+                const auto first = ordered (a, p), second = ordered (b, q);
+                for (size_t c = 0; c < first.size(); ++c)
+                    if (first[c].second != second[c].second)
+                    {
+                        report ("cell order", at, "cell " + std::to_string (first[c].second),
+                                "cell " + std::to_string (second[c].second));
+                        break;
+                    }
+                for (size_t c = 0; c < first.size(); ++c)
+                    sample (at + " cell " + std::to_string (first[c].second), first[c].first, second[c].first);
             }
         }
     }

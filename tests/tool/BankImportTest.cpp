@@ -20,6 +20,25 @@ public:
     {
         ASSERT_TRUE (temp.file (name).replaceWithData (bytes.data(), bytes.size()));
     }
+
+    /** The first cell of the first layer of articulation 0, which is to be the one sample of its
+        layer: `left` and `right` (16-bit values) as its two channels. */
+    void expectStereoPair (CInstrument& instrument, const Sf2Fixture::Sample& left, const Sf2Fixture::Sample& right)
+    {
+        ASSERT_FALSE (instrument.articulations.empty());
+        ASSERT_EQ (instrument.articulations[0].layers.size(), 1u);
+        ASSERT_EQ (instrument.articulations[0].layers[0].ReplyMultyWavesCount(), 1u);
+        const auto index = slot (instrument, 0, 0, 0);
+        EXPECT_EQ (instrument.wavePool.GetDisplayName (index), left.name);
+        ASSERT_TRUE (instrument.wavePool.ReplyWaveData (index)->IsStereo());
+        const auto values = decoded (instrument, index);
+        ASSERT_EQ (values.size(), 2 * left.values.size());
+        for (size_t i = 0; i < left.values.size(); ++i)
+        {
+            ASSERT_FLOAT_EQ (values[2 * i], fromWord ((int64_t) left.values[i] * 65536)) << i;
+            ASSERT_FLOAT_EQ (values[2 * i + 1], fromWord ((int64_t) right.values[i] * 65536)) << i;
+        }
+    }
 };
 
 TEST_F (BankImportTest, WholeBankWritesOneKciPerPresetNamedByBankProgramAndName)
@@ -102,18 +121,8 @@ TEST_F (BankImportTest, LinkedLeftAndRightSamplesAreOneStereoSample)
     CInstrument instrument (0);
     load (path ("pad.kci"), instrument);
     ASSERT_EQ (instrument.articulations.size(), 1u);
-    ASSERT_EQ (instrument.articulations[0].layers.size(), 1u);
-    ASSERT_EQ (instrument.articulations[0].layers[0].ReplyMultyWavesCount(), 1u);
     ASSERT_EQ (instrument.wavePool.wavesCount, 1u);
-    const auto index = slot (instrument, 0, 0, 0);
-    EXPECT_TRUE (instrument.wavePool.ReplyWaveData (index)->IsStereo());
-    const auto values = decoded (instrument, index);
-    ASSERT_EQ (values.size(), 2 * bank.samples[1].values.size());
-    for (size_t i = 0; i < 400; ++i)
-    {
-        EXPECT_FLOAT_EQ (values[2 * i], fromWord ((int64_t) bank.samples[1].values[i] * 65536)) << i;
-        EXPECT_FLOAT_EQ (values[2 * i + 1], fromWord ((int64_t) bank.samples[2].values[i] * 65536)) << i;
-    }
+    expectStereoPair (instrument, bank.samples[1], bank.samples[2]);
 }
 
 TEST_F (BankImportTest, SamplesKeepTheNamesTheBankGivesThem)
@@ -161,18 +170,7 @@ TEST_F (BankImportTest, LeftAndRightSamplesWithoutAWorkingLinkArePairedByTheirPa
     CInstrument instrument (0);
     load (path ("str.kci"), instrument);
     ASSERT_EQ (instrument.articulations.size(), 2u);
-    ASSERT_EQ (instrument.articulations[0].layers.size(), 1u);
-    ASSERT_EQ (instrument.articulations[0].layers[0].ReplyMultyWavesCount(), 1u);
-    const auto index = slot (instrument, 0, 0, 0);
-    EXPECT_EQ (instrument.wavePool.GetDisplayName (index), "Str L");
-    ASSERT_TRUE (instrument.wavePool.ReplyWaveData (index)->IsStereo());
-    const auto values = decoded (instrument, index);
-    ASSERT_EQ (values.size(), 2 * bank.samples[1].values.size());
-    for (size_t i = 0; i < bank.samples[1].values.size(); ++i)
-    {
-        ASSERT_FLOAT_EQ (values[2 * i], fromWord ((int64_t) bank.samples[1].values[i] * 65536)) << i;
-        ASSERT_FLOAT_EQ (values[2 * i + 1], fromWord ((int64_t) bank.samples[2].values[i] * 65536)) << i;
-    }
+    expectStereoPair (instrument, bank.samples[1], bank.samples[2]);
     // A mono sample panned to one side, with no partner, stays mono (and its pan is told dropped).
     EXPECT_FALSE (instrument.wavePool.ReplyWaveData (slot (instrument, 1, 0, 0))->IsStereo());
     EXPECT_NE (err.find ("panning"), std::string::npos) << err;

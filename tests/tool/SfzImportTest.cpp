@@ -131,22 +131,30 @@ TEST_F (SfzImportTest, AHardPannedPairBecomesOneStereoSample)
     EXPECT_FALSE (instrument.wavePool.ReplyWaveData (slot (instrument, 1, 0, 0))->IsStereo());
 }
 
-TEST_F (SfzImportTest, RegionsThatSoundTogetherPlayingTheSameSampleAreOneCell)
+TEST_F (SfzImportTest, RegionsOfOneKeyThatAreOneSampleBecomeOneCell)
 {
     writeWav ("t/a.wav", 0.3f, 2000);
     writeWav ("t/b.wav", 0.6f, 2000);
-    // As soundfont tools write a mono sample spread wide (panned both ways, detuned) or a zone
-    // that two instruments of a preset share: one sample sounding twice is still one cell.
+    writeWav ("t/left.wav", 0.3f, 4000);
+    writeWav ("t/right.wav", 0.6f, 3000);
+    // As soundfont tools write a mono sample spread wide (panned both ways, detuned), a zone that
+    // two instruments of a preset share, or a stereo pair of unequal sides with every region's
+    // end (its sample's last frame) written out.
     const struct
     {
         const char* regions;
         size_t cells;
+        int channels; // of the first cell
     } cases[] = {
-        { "<region> pan=-100 tune=10 sample=a.wav\n<region> pan=100 tune=-10 sample=a.wav\n", 1 },
-        { "<region> sample=a.wav\n<region> sample=a.wav volume=-3\n", 1 },
-        { "<region> sample=a.wav\n<region> sample=b.wav\n<region> sample=a.wav\n", 2 },
-        { "<region> sample=a.wav offset=100\n<region> sample=a.wav\n", 2 },
-        { "<region> seq_position=1 sample=a.wav\n<region> seq_position=2 sample=a.wav\n", 2 },
+        { "<region> pan=-100 tune=10 sample=a.wav\n<region> pan=100 tune=-10 sample=a.wav\n", 1, 1 },
+        { "<region> sample=a.wav\n<region> sample=a.wav volume=-3\n", 1, 1 },
+        { "<region> sample=a.wav\n<region> sample=b.wav\n<region> sample=a.wav\n", 2, 1 },
+        { "<region> sample=a.wav offset=100\n<region> sample=a.wav\n", 2, 1 },
+        { "<region> seq_position=1 sample=a.wav\n<region> seq_position=2 sample=a.wav\n", 2, 1 },
+        { "<region> pan=-100 end=3999 sample=left.wav\n<region> pan=100 end=2999 sample=right.wav\n", 1, 2 },
+        { "<region> pan=-100 end=5000 sample=left.wav\n<region> pan=100 sample=right.wav\n", 1, 2 },
+        // Sides cut at different frames are not one sample.
+        { "<region> pan=-100 end=1999 sample=left.wav\n<region> pan=100 end=2999 sample=right.wav\n", 2, 1 },
     };
     for (const auto& c : cases)
     {
@@ -158,41 +166,9 @@ TEST_F (SfzImportTest, RegionsThatSoundTogetherPlayingTheSameSampleAreOneCell)
         ASSERT_EQ (instrument.articulations.size(), 1u);
         ASSERT_EQ (instrument.articulations[0].layers.size(), 1u);
         EXPECT_EQ (instrument.articulations[0].layers[0].ReplyMultyWavesCount(), c.cells);
-        EXPECT_EQ (instrument.wavePool.GetDisplayName (slot (instrument, 0, 0, 0)), "a");
-        EXPECT_FALSE (instrument.wavePool.ReplyWaveData (slot (instrument, 0, 0, 0))->IsStereo());
-    }
-}
-
-TEST_F (SfzImportTest, SidesOfUnequalLengthsPlayedToTheirEndsAreOneStereoSample)
-{
-    writeWav ("u/left.wav", 0.3f, 4000);
-    writeWav ("u/right.wav", 0.6f, 3000);
-    // As soundfont tools write every region's end (its sample's last frame): each side played
-    // whole is a pair; sides cut at different frames are not one sample.
-    const struct
-    {
-        const char* ends;
-        size_t cells;
-        int channels;
-    } cases[] = {
-        { "end=3999|end=2999", 1, 2 },
-        { "end=5000|", 1, 2 },
-        { "end=1999|end=2999", 2, 1 },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.ends);
-        const std::string ends = c.ends;
-        const auto bar = ends.find ('|');
-        writeText ("u/u.sfz", "<group> key=60\n<region> pan=-100 " + ends.substr (0, bar) + " sample=left.wav\n"
-                              "<region> pan=100 " + ends.substr (bar + 1) + " sample=right.wav\n");
-        ASSERT_EQ (run ({ "import", "u/u.sfz", "-o", "u.kci", "--quiet", "--force" }), 0) << err;
-        CInstrument instrument (0);
-        load (path ("u.kci"), instrument);
-        ASSERT_EQ (instrument.articulations.size(), 1u);
-        ASSERT_EQ (instrument.articulations[0].layers[0].ReplyMultyWavesCount(), c.cells);
         const auto* wave = instrument.wavePool.ReplyWaveData (slot (instrument, 0, 0, 0));
         EXPECT_EQ (wave->channelsCount, c.channels);
+        // A pair is as long as its longer side.
         if (c.channels == 2)
         {
             EXPECT_EQ (wave->ReplySamplesCount(), 2u * 4000u);

@@ -142,6 +142,12 @@ void Sf2BankReader::addRegions (int presetIndex, BankPreset& preset)
             region["region_label"] = region["group_label"];
             if (zone->HasLoop)
                 dropped.add ("loops");
+            // An articulation plays its sample as recorded; a zone may play it at another pitch.
+            if (! zone->pSample->IsUnpitched() && zone->GetUnityNote() != lokey)
+                dropped.add ("pitch", "root keys");
+            if (zone->GetCoarseTune (presetZone) != 0 || zone->GetFineTune (presetZone) != 0
+                || zone->pSample->PitchCorrection != 0)
+                dropped.add ("pitch", "tuning");
             preset.regions.push_back (region);
         }
     }

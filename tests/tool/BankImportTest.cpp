@@ -228,6 +228,37 @@ TEST_F (BankImportTest, AttenuationsAddUpWithinTheirRange)
     }
 }
 
+TEST_F (BankImportTest, AZoneThatPlaysItsSampleAtAnotherPitchIsToldDropped)
+{
+    // The fixture's samples are recorded at key 60; an instrument plays each at its own pitch.
+    constexpr uint16_t kCoarseTune = 51, kFineTune = 52, kRootKey = 58;
+    const struct
+    {
+        int key;
+        Sf2Fixture::Generators generators;
+        bool pitch;
+    } cases[] = {
+        { 60, {}, false },
+        { 36, {}, true },
+        { 36, { { kRootKey, 36 } }, false },
+        { 60, { { kFineTune, 12 } }, true },
+        { 60, { { kCoarseTune, (uint16_t) (int16_t) -2 } }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key);
+        Sf2Fixture bank;
+        bank.samples = { { "Tone", Sf2Fixture::ramp (500, 100) } };
+        Sf2Fixture::Generators generators { { Sf2Fixture::kKeyRange, Sf2Fixture::range (c.key, c.key) } };
+        generators.insert (generators.end(), c.generators.begin(), c.generators.end());
+        bank.instruments = { { "Tone", { { 0, generators } } } };
+        bank.presets = { { "Tone", 0, 0, { { 0, {} } } } };
+        writeBank ("tuned.sf2", bank.bytes());
+        ASSERT_EQ (run ({ "import", "tuned.sf2", "--program", "0", "-o", "tuned.kci", "--force" }), 0) << err;
+        EXPECT_EQ (err.find ("pitch") != std::string::npos, c.pitch) << err;
+    }
+}
+
 TEST_F (BankImportTest, TwentyFourBitBankKeepsItsLowBits)
 {
     Sf2Fixture bank;

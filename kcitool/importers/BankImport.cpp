@@ -74,7 +74,10 @@ bool importPreset (BankPreset preset, BankReader& reader, BankSampleFolder& samp
         const std::string key = region["sample"];
         std::string path = samples.find (key);
         if (path.empty() && ! reader.writeSample (key, samples, path, problem))
+        {
+            problem = ": preset '" + preset.name + "': " + problem;
             return false;
+        }
         region["sample"] = path;
     }
     CSampleMapping mapping;

@@ -2,15 +2,33 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <filesystem>
+
 BankSampleFolder::BankSampleFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kcitool-bank", "", false))
 {
-    folder.createDirectory();
+    // Made by a call that fails when the folder exists, so that imports running at once (tests
+    // in parallel) never share a folder that the first to finish would take away.
+    const auto temp = std::filesystem::path (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                                 .getFullPathName()
+                                                 .toStdString());
+    std::error_code error;
+    for (int n = 0; n < 100000; ++n)
+    {
+        const auto candidate = temp / ("kcitool-bank-" + std::to_string (n));
+        if (std::filesystem::create_directory (candidate, error))
+        {
+            folder = juce::File (juce::String::fromUTF8 (candidate.string().c_str()));
+            return;
+        }
+        if (error && ! std::filesystem::exists (candidate))
+            break; // not a name taken: the temporary folder cannot be written
+    }
 }
 
 BankSampleFolder::~BankSampleFolder()
 {
-    folder.deleteRecursively();
+    if (folder != juce::File())
+        folder.deleteRecursively();
 }
 
 std::string BankSampleFolder::find (const std::string& key) const
@@ -22,6 +40,12 @@ std::string BankSampleFolder::find (const std::string& key) const
 bool BankSampleFolder::write (const std::string& key, const std::string& name, const std::vector<int32_t>& frames,
                               int channels, int bits, double rate, std::string& path, std::string& problem)
 {
+    if (folder == juce::File())
+    {
+        problem = "cannot make a folder for the samples in " +
+                  juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName().toStdString();
+        return false;
+    }
     const auto file = folder.getChildFile (juce::String::fromUTF8 (names.unique (name).c_str()) + ".wav");
     const size_t count = channels > 0 ? frames.size() / (size_t) channels : 0;
     if (channels < 1 || channels > 2)

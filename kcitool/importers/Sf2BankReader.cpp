@@ -3,7 +3,7 @@
 #include "BankSampleFolder.h"
 #include "LibgigQuiet.h"
 #include "RiffTree.h"
-#include "Sf2Attenuations.h"
+#include "Sf2ZoneValues.h"
 
 #include <SF.h>
 
@@ -16,6 +16,7 @@
 namespace
 {
 constexpr int kMonoSample = 1, kRightSample = 2, kLeftSample = 4;
+constexpr int kMaxAttenuation = 1440;
 
 /** A zone's range, the whole of 0..127 when the zone does not limit it. */
 std::pair<int, int> range (int low, int high)
@@ -48,7 +49,8 @@ bool Sf2BankReader::readPresets (std::vector<BankPreset>& presets, std::string& 
     {
         riff = std::make_unique<RIFF::File> (path);
         bank = std::make_unique<sf2::File> (riff.get());
-        attenuations = std::make_unique<Sf2Attenuations> (tree);
+        attenuations = std::make_unique<Sf2ZoneValues> (tree, Sf2ZoneValues::kAttenuation);
+        pans = std::make_unique<Sf2ZoneValues> (tree, Sf2ZoneValues::kPan);
         for (int i = 0; i < bank->GetInstrumentCount(); ++i)
             instrumentIndex[bank->GetInstrument (i)] = i;
         for (int i = 0; i < bank->GetSampleCount(); ++i)
@@ -74,7 +76,7 @@ bool Sf2BankReader::readPresets (std::vector<BankPreset>& presets, std::string& 
 
 void Sf2BankReader::addRegions (int presetIndex, BankPreset& preset)
 {
-    // A left/right pair is one region however many of its sides the instrument maps.
+    // A linked left/right pair is one region however many of its sides the instrument maps.
     std::set<std::tuple<std::string, int, int, int, int>> made;
     sf2::Preset* source = bank->GetPreset (presetIndex);
     for (int p = 0; p < source->GetRegionCount(); ++p)
@@ -107,17 +109,27 @@ void Sf2BankReader::addRegions (int presetIndex, BankPreset& preset)
                 continue;
             }
             const int link = zone->pSample->SampleLink;
+            const bool stereo = type != kMonoSample && linked (index);
             std::string key = "m" + std::to_string (index);
-            if (type == kLeftSample)
+            if (stereo && type == kLeftSample)
                 key = "s" + std::to_string (index) + "-" + std::to_string (link);
-            else if (type == kRightSample)
+            else if (stereo)
                 key = "s" + std::to_string (link) + "-" + std::to_string (index);
-            if (! made.insert ({ key, lokey, hikey, lovel, hivel }).second)
+            // Zones of one mono sample go on to the mapping, which joins them when they are
+            // panned apart, as in the middle.
+            if (stereo && ! made.insert ({ key, lokey, hikey, lovel, hivel }).second)
                 continue;
 
-            const int centibels = attenuations->preset (presetIndex, p)
-                                  + attenuations->instrument (instrumentIndex[instrument], z);
+            const int zoneIndex = instrumentIndex[instrument];
+            // initialAttenuation runs from 0 to 1440 centibels: the sum is kept there, as players keep it.
+            const int centibels = std::clamp (attenuations->preset (presetIndex, p) + attenuations->instrument (zoneIndex, z),
+                                              0, kMaxAttenuation);
             SfzReader::Opcodes region;
+            // SF2 pans in tenths of a percent (-500 hard left), a preset's added to its instrument's;
+            // a linked pair's pans are its stereo image, not a pan of the sample.
+            const int pan = std::clamp (pans->preset (presetIndex, p) + pans->instrument (zoneIndex, z), -500, 500);
+            if (! stereo && pan != 0)
+                region["pan"] = std::to_string (pan / 5.0);
             region["sample"] = key;
             region["lokey"] = std::to_string (lokey);
             region["hikey"] = std::to_string (hikey);
@@ -125,12 +137,32 @@ void Sf2BankReader::addRegions (int presetIndex, BankPreset& preset)
             region["hivel"] = std::to_string (hivel);
             region["volume"] = std::to_string (-centibels / 10.0);
             region["ampeg_release"] = std::to_string (zone->GetEG1Release (presetZone));
+            // The sample's file is named for the file system; the instrument shows its own name.
             region["group_label"] = trimmed (zone->pSample->Name);
+            region["region_label"] = region["group_label"];
             if (zone->HasLoop)
                 dropped.add ("loops");
+            // An articulation plays its sample as recorded; a zone may play it at another pitch.
+            if (! zone->pSample->IsUnpitched() && zone->GetUnityNote() != lokey)
+                dropped.add ("pitch", "root keys");
+            if (zone->GetCoarseTune (presetZone) != 0 || zone->GetFineTune (presetZone) != 0
+                || zone->pSample->PitchCorrection != 0)
+                dropped.add ("pitch", "tuning");
             preset.regions.push_back (region);
         }
     }
+}
+
+bool Sf2BankReader::linked (int index) const
+{
+    const sf2::Sample* sample = bank->GetSample (index);
+    const int link = sample->SampleLink;
+    if (link < 0 || link >= bank->GetSampleCount() || link == index)
+        return false;
+    const sf2::Sample* other = bank->GetSample (link);
+    const int type = sample->SampleType & 0x7fff, otherType = other->SampleType & 0x7fff;
+    const bool sides = (type == kLeftSample && otherType == kRightSample) || (type == kRightSample && otherType == kLeftSample);
+    return sides && other->SampleLink == index;
 }
 
 std::vector<int32_t> Sf2BankReader::frames (int sample, bool& wide) const

@@ -1,11 +1,14 @@
 #include "SfzReader.h"
 
+#include "AudioFileReader.h"
 #include "SfzValues.h"
+#include "WaveData.h"
 
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <set>
@@ -69,34 +72,70 @@ struct Region
     bool joined = false;
 };
 
-/** What two regions of a stereo pair share: every opcode but their samples, pans and labels. */
-std::string pairSignature (const SfzReader::Opcodes& opcodes)
+/** True when two cells would be one sample: the same file (and right file), the same stretch. */
+bool playsSame (const MappedCell& a, const MappedCell& b)
 {
-    std::string signature;
-    for (const auto& [name, value] : opcodes)
-        if (name != "sample" && name != "pan" && name != "region_label")
-            signature += name + '=' + value + '\n';
+    return a.file == b.file && a.rightFile == b.rightFile && a.startFrame == b.startFrame && a.endFrame == b.endFrame;
+}
+
+/** What two regions of a stereo pair share: every opcode an instrument keeps but their samples,
+    pans and labels (a soundfont's sides are named after their samples, and may differ in what
+    is dropped anyway, an envelope's hold or a loop), and the stretch of their files played. */
+std::string pairSignature (const Region& region)
+{
+    static const std::set<std::string> own { "sample", "pan", "region_label", "group_label", "offset", "end" };
+    // Values compared as numbers (".50" is 0.5); one equal to what leaving it out means is left out.
+    static const std::map<std::string, double> defaults { { "volume", 0.0 },    { "amplitude", 100.0 },
+                                                          { "lovel", 0.0 },     { "hivel", 127.0 },
+                                                          { "seq_length", 1.0 }, { "seq_position", 1.0 },
+                                                          { "ampeg_vel2release", 0.0 } };
+    std::string signature = std::to_string (region.cell.startFrame) + ".." + std::to_string (region.cell.endFrame) + '\n';
+    for (const auto& [name, value] : region.opcodes)
+    {
+        if (! isUsed (name) || own.count (name) != 0)
+            continue;
+        const double amount = number (region.opcodes, name, kAny);
+        const auto fallback = defaults.find (name);
+        if (fallback != defaults.end() && amount == fallback->second)
+            continue;
+        char text[40];
+        std::snprintf (text, sizeof text, "%.9g", amount);
+        signature += name + '=' + (amount == kAny ? value : std::string (text)) + '\n';
+    }
     return signature;
 }
 
+/** An end at or past the file's last frame plays the whole file, as one with no end does (soundfont
+    tools write every region's end): so said, two sides of unequal lengths are still a pair. */
+void endAtFileEnd (MappedCell& cell)
+{
+    CAudioFileReader header;
+    if (cell.endFrame >= 0 && header.readHeader (cell.file.c_str(), CWaveData::kMaxSecondsLoaded) && header.frames > 0
+        && cell.endFrame >= (int64_t) header.frames - 1)
+        cell.endFrame = -1;
+}
+
 /** Soundfont tools write a stereo sample as two mono regions panned hard left and right: each
-    left one takes the first right one left alike and becomes one two-channel cell. */
+    left one takes the first right one left alike and becomes one two-channel cell (one mono
+    cell when both play the same file). */
 void joinStereoPairs (std::vector<Region>& regions, DroppedFeatures& dropped)
 {
     std::map<std::string, std::vector<size_t>> rights;
     for (size_t i = regions.size(); i-- > 0;)
         if (regions[i].pan == 100.0)
-            rights[pairSignature (regions[i].opcodes)].push_back (i);
+            rights[pairSignature (regions[i])].push_back (i);
     for (auto& left : regions)
     {
         if (left.pan != -100.0)
             continue;
-        auto found = rights.find (pairSignature (left.opcodes));
+        auto found = rights.find (pairSignature (left));
         if (found == rights.end() || found->second.empty())
             continue;
         auto& right = regions[found->second.back()];
         found->second.pop_back();
-        left.cell.rightFile = right.cell.file;
+        // One mono file panned both ways sounds in the middle: it stays mono.
+        if (right.cell.file != left.cell.file)
+            left.cell.rightFile = right.cell.file;
         left.pan = 0.0;
         right.joined = true;
     }
@@ -217,6 +256,7 @@ bool SfzReader::mapRegions (const std::vector<Opcodes>& regions, const std::stri
         std::replace (relative.begin(), relative.end(), '\\', '/');
         const auto file = base.getChildFile (juce::String::fromUTF8 (relative.c_str()));
         region.cell.file = files.find (file.getFullPathName().toStdString());
+        endAtFileEnd (region.cell);
         if (has (opcodes, "region_label"))
             region.cell.displayName = opcodes.at ("region_label");
         region.opcodes = opcodes;
@@ -257,6 +297,11 @@ bool SfzReader::mapRegions (const std::vector<Opcodes>& regions, const std::stri
                 if (cell < layer.cells.size() && ! layer.cells[cell].file.empty())
                 {
                     dropped.add ("regions that sound together (one key and velocity range)");
+                    // The same sample sounding again (a soundfont's mono sample panned both
+                    // ways, a zone two of its instruments share) adds no alternative.
+                    const auto same = [&] (const MappedCell& other) { return playsSame (other, region->cell); };
+                    if (std::any_of (layer.cells.begin(), layer.cells.end(), same))
+                        continue;
                     cell = layer.cells.size();
                 }
                 if (cell >= layer.cells.size())

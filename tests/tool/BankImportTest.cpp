@@ -20,6 +20,25 @@ public:
     {
         ASSERT_TRUE (temp.file (name).replaceWithData (bytes.data(), bytes.size()));
     }
+
+    /** The first cell of the first layer of articulation 0, which is to be the one sample of its
+        layer: `left` and `right` (16-bit values) as its two channels. */
+    void expectStereoPair (CInstrument& instrument, const Sf2Fixture::Sample& left, const Sf2Fixture::Sample& right)
+    {
+        ASSERT_FALSE (instrument.articulations.empty());
+        ASSERT_EQ (instrument.articulations[0].layers.size(), 1u);
+        ASSERT_EQ (instrument.articulations[0].layers[0].ReplyMultyWavesCount(), 1u);
+        const auto index = slot (instrument, 0, 0, 0);
+        EXPECT_EQ (instrument.wavePool.GetDisplayName (index), left.name);
+        ASSERT_TRUE (instrument.wavePool.ReplyWaveData (index)->IsStereo());
+        const auto values = decoded (instrument, index);
+        ASSERT_EQ (values.size(), 2 * left.values.size());
+        for (size_t i = 0; i < left.values.size(); ++i)
+        {
+            ASSERT_FLOAT_EQ (values[2 * i], fromWord ((int64_t) left.values[i] * 65536)) << i;
+            ASSERT_FLOAT_EQ (values[2 * i + 1], fromWord ((int64_t) right.values[i] * 65536)) << i;
+        }
+    }
 };
 
 TEST_F (BankImportTest, WholeBankWritesOneKciPerPresetNamedByBankProgramAndName)
@@ -102,17 +121,141 @@ TEST_F (BankImportTest, LinkedLeftAndRightSamplesAreOneStereoSample)
     CInstrument instrument (0);
     load (path ("pad.kci"), instrument);
     ASSERT_EQ (instrument.articulations.size(), 1u);
-    ASSERT_EQ (instrument.articulations[0].layers.size(), 1u);
-    ASSERT_EQ (instrument.articulations[0].layers[0].ReplyMultyWavesCount(), 1u);
     ASSERT_EQ (instrument.wavePool.wavesCount, 1u);
-    const auto index = slot (instrument, 0, 0, 0);
-    EXPECT_TRUE (instrument.wavePool.ReplyWaveData (index)->IsStereo());
-    const auto values = decoded (instrument, index);
-    ASSERT_EQ (values.size(), 2 * bank.samples[1].values.size());
-    for (size_t i = 0; i < 400; ++i)
+    expectStereoPair (instrument, bank.samples[1], bank.samples[2]);
+}
+
+TEST_F (BankImportTest, SamplesKeepTheNamesTheBankGivesThem)
+{
+    // Names that no file could carry as they are, and two samples of one name.
+    Sf2Fixture bank;
+    bank.samples = { { "Snare #1: rim/hit", Sf2Fixture::ramp (500, 300) },
+                     { "Tom", Sf2Fixture::ramp (500, 200) },
+                     { "Tom", Sf2Fixture::ramp (500, 100) } };
+    Sf2Fixture::Instrument kit { "Kit", {} };
+    for (int i = 0; i < 3; ++i)
+        kit.zones.push_back ({ i, { { Sf2Fixture::kKeyRange, Sf2Fixture::range (36 + i, 36 + i) } } });
+    bank.instruments = { kit };
+    bank.presets = { { "Kit", 0, 0, { { 0, {} } } } };
+    writeBank ("kit.sf2", bank.bytes());
+    ASSERT_EQ (run ({ "import", "kit.sf2", "--program", "0", "-o", "kit.kci" }), 0) << err;
+    CInstrument instrument (0);
+    load (path ("kit.kci"), instrument);
+    ASSERT_EQ (instrument.articulations.size(), 3u);
+    for (size_t a = 0; a < 3; ++a)
     {
-        EXPECT_FLOAT_EQ (values[2 * i], fromWord ((int64_t) bank.samples[1].values[i] * 65536)) << i;
-        EXPECT_FLOAT_EQ (values[2 * i + 1], fromWord ((int64_t) bank.samples[2].values[i] * 65536)) << i;
+        SCOPED_TRACE (a);
+        EXPECT_EQ (instrument.articulations[a].name, bank.samples[a].name);
+        EXPECT_EQ (instrument.wavePool.GetDisplayName (slot (instrument, a, 0, 0)), bank.samples[a].name);
+    }
+}
+
+TEST_F (BankImportTest, LeftAndRightSamplesWithoutAWorkingLinkArePairedByTheirPans)
+{
+    // As some banks hold a stereo sample: each side typed left or right but linked to sample 0,
+    // each zone panned hard to its side. A link is only taken when the two sides name each other.
+    Sf2Fixture bank;
+    bank.samples = { { "Gun", Sf2Fixture::ramp (300, 100) },
+                     { "Str L", Sf2Fixture::ramp (2000, 200), 44100, 4, 0 },
+                     { "Str R", Sf2Fixture::ramp (2000, -150), 44100, 2, 0 },
+                     { "Solo", Sf2Fixture::ramp (2000, 50) } };
+    const auto zone = [] (int sample, int key, int pan) {
+        return Sf2Fixture::Zone { sample, { { Sf2Fixture::kKeyRange, Sf2Fixture::range (key, key) },
+                                            { Sf2Fixture::kPan, (uint16_t) (int16_t) pan } } };
+    };
+    bank.instruments = { { "Str", { zone (1, 60, -500), zone (2, 60, 500), zone (3, 61, -500) } } };
+    bank.presets = { { "Str", 0, 0, { { 0, {} } } } };
+    writeBank ("str.sf2", bank.bytes());
+    ASSERT_EQ (run ({ "import", "str.sf2", "--program", "0", "-o", "str.kci" }), 0) << err;
+    CInstrument instrument (0);
+    load (path ("str.kci"), instrument);
+    ASSERT_EQ (instrument.articulations.size(), 2u);
+    expectStereoPair (instrument, bank.samples[1], bank.samples[2]);
+    // A mono sample panned to one side, with no partner, stays mono (and its pan is told dropped).
+    EXPECT_FALSE (instrument.wavePool.ReplyWaveData (slot (instrument, 1, 0, 0))->IsStereo());
+    EXPECT_NE (err.find ("panning"), std::string::npos) << err;
+
+    // One mono sample panned both ways sounds in the middle: a mono sample, no pan dropped.
+    bank.instruments = { { "Str", { zone (3, 60, -500), zone (3, 60, 500) } } };
+    writeBank ("mid.sf2", bank.bytes());
+    ASSERT_EQ (run ({ "import", "mid.sf2", "--program", "0", "-o", "mid.kci" }), 0) << err;
+    EXPECT_EQ (err.find ("panning"), std::string::npos) << err;
+    CInstrument middle (0);
+    load (path ("mid.kci"), middle);
+    ASSERT_EQ (middle.articulations.size(), 1u);
+    ASSERT_EQ (middle.articulations[0].layers[0].ReplyMultyWavesCount(), 1u);
+    EXPECT_FALSE (middle.wavePool.ReplyWaveData (slot (middle, 0, 0, 0))->IsStereo());
+}
+
+TEST_F (BankImportTest, ASampleThatCannotBeWrittenIsNamedWithItsPreset)
+{
+    Sf2Fixture bank;
+    bank.samples = { { "Empty", {} } };
+    bank.instruments = { { "Empty", { { 0, {} } } } };
+    bank.presets = { { "Hollow", 0, 0, { { 0, {} } } } };
+    writeBank ("hollow.sf2", bank.bytes());
+    EXPECT_EQ (run ({ "import", "hollow.sf2", "--program", "0", "-o", "hollow.kci" }), 1);
+    EXPECT_NE (err.find ("'hollow.sf2': preset 'Hollow': sample 'Empty' has no frames"), std::string::npos) << err;
+    EXPECT_FALSE (temp.file ("hollow.kci").exists());
+}
+
+TEST_F (BankImportTest, AttenuationsAddUpWithinTheirRange)
+{
+    // initialAttenuation runs from 0 to 1440 centibels: a preset's negative one lowers its
+    // instrument's, but lifts no sample above full scale.
+    Sf2Fixture bank;
+    bank.samples = { { "Tone", Sf2Fixture::ramp (500, 100) } };
+    const struct
+    {
+        int preset, instrument;
+        double decibels;
+    } cases[] = { { 30, 30, -6.0 }, { -100, 0, 0.0 }, { -100, 160, -6.0 }, { 900, 900, -144.0 } };
+    for (const auto& c : cases)
+    {
+        bank.instruments.push_back ({ "Tone", { { 0, { { Sf2Fixture::kAttenuation, (uint16_t) (int16_t) c.instrument } } } } });
+        const int instrument = (int) bank.instruments.size() - 1;
+        bank.presets.push_back ({ "Tone", (uint16_t) instrument, 0,
+                                  { { instrument, { { Sf2Fixture::kAttenuation, (uint16_t) (int16_t) c.preset } } } } });
+    }
+    writeBank ("tone.sf2", bank.bytes());
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE (i);
+        ASSERT_EQ (run ({ "import", "tone.sf2", "--program", std::to_string (i), "-o", "tone.kci", "--force" }), 0) << err;
+        CInstrument instrument (0);
+        load (path ("tone.kci"), instrument);
+        EXPECT_FLOAT_EQ (instrument.articulations[0].layers[0].maxVolume, (float) std::pow (10.0, cases[i].decibels / 20.0));
+    }
+}
+
+TEST_F (BankImportTest, AZoneThatPlaysItsSampleAtAnotherPitchIsToldDropped)
+{
+    // The fixture's samples are recorded at key 60; an instrument plays each at its own pitch.
+    constexpr uint16_t kCoarseTune = 51, kFineTune = 52, kRootKey = 58;
+    const struct
+    {
+        int key;
+        Sf2Fixture::Generators generators;
+        bool pitch;
+    } cases[] = {
+        { 60, {}, false },
+        { 36, {}, true },
+        { 36, { { kRootKey, 36 } }, false },
+        { 60, { { kFineTune, 12 } }, true },
+        { 60, { { kCoarseTune, (uint16_t) (int16_t) -2 } }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key);
+        Sf2Fixture bank;
+        bank.samples = { { "Tone", Sf2Fixture::ramp (500, 100) } };
+        Sf2Fixture::Generators generators { { Sf2Fixture::kKeyRange, Sf2Fixture::range (c.key, c.key) } };
+        generators.insert (generators.end(), c.generators.begin(), c.generators.end());
+        bank.instruments = { { "Tone", { { 0, generators } } } };
+        bank.presets = { { "Tone", 0, 0, { { 0, {} } } } };
+        writeBank ("tuned.sf2", bank.bytes());
+        ASSERT_EQ (run ({ "import", "tuned.sf2", "--program", "0", "-o", "tuned.kci", "--force" }), 0) << err;
+        EXPECT_EQ (err.find ("pitch") != std::string::npos, c.pitch) << err;
     }
 }
 

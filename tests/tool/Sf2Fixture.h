@@ -43,7 +43,7 @@ struct Sf2Fixture
     std::vector<Preset> presets;
     bool wide = false; // 24 bits: an "sm24" chunk holds each value's low byte
 
-    static constexpr uint16_t kKeyRange = 43, kVelRange = 44, kAttenuation = 48, kReleaseVolEnv = 38;
+    static constexpr uint16_t kKeyRange = 43, kVelRange = 44, kAttenuation = 48, kReleaseVolEnv = 38, kPan = 17;
     static uint16_t range (int low, int high) { return (uint16_t) (low | (high << 8)); }
 
     std::vector<uint8_t> bytes() const;

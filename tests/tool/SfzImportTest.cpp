@@ -102,14 +102,21 @@ TEST_F (SfzImportTest, AHardPannedPairBecomesOneStereoSample)
     // As soundfont tools write a stereo sample; the third region has no partner and stays mono.
     writeText ("p/pair.sfz", "<group> key=60 lovel=0 hivel=127 volume=-3\n"
                              "<region> pan=-100 sample=piano_L.wav\n<region> pan=100 sample=piano_R.wav\n"
-                             "<group> key=61\n<region> pan=-100 sample=alone.wav\n");
+                             "<group> key=61\n<region> pan=-100 sample=alone.wav\n"
+                             // Sides that differ only in what an instrument does not keep, or in
+                             // how a value is written.
+                             "<group> key=62\n<region> pan=-100 ampeg_hold=0.001 group_label=L volume=0 "
+                             "ampeg_release=0.5 sample=piano_L.wav\n"
+                             "<region> pan=100 loop_start=5 group_label=R ampeg_release=.50 sample=piano_R.wav\n");
 
     ASSERT_EQ (run ({ "import", "p/pair.sfz", "-o", "p.kci" }), 0) << err;
     EXPECT_NE (err.find ("panning"), std::string::npos) << err;
     CInstrument instrument (0);
     load (path ("p.kci"), instrument);
-    ASSERT_EQ (instrument.articulations.size(), 2u);
+    ASSERT_EQ (instrument.articulations.size(), 3u);
     ASSERT_EQ (instrument.articulations[0].layers[0].ReplyMultyWavesCount(), 1u);
+    ASSERT_EQ (instrument.articulations[2].layers[0].ReplyMultyWavesCount(), 1u);
+    EXPECT_EQ (slot (instrument, 2, 0, 0), slot (instrument, 0, 0, 0));
     const auto index = slot (instrument, 0, 0, 0);
     ASSERT_TRUE (instrument.wavePool.ReplyWaveData (index)->IsStereo());
     EXPECT_EQ (instrument.wavePool.GetDisplayName (index), "piano_L");
@@ -122,6 +129,51 @@ TEST_F (SfzImportTest, AHardPannedPairBecomesOneStereoSample)
         both.insert (both.end(), { left[i], right[i] });
     expectValuesNear (both, decoded (instrument, index));
     EXPECT_FALSE (instrument.wavePool.ReplyWaveData (slot (instrument, 1, 0, 0))->IsStereo());
+}
+
+TEST_F (SfzImportTest, RegionsOfOneKeyThatAreOneSampleBecomeOneCell)
+{
+    writeWav ("t/a.wav", 0.3f, 2000);
+    writeWav ("t/b.wav", 0.6f, 2000);
+    writeWav ("t/left.wav", 0.3f, 4000);
+    writeWav ("t/right.wav", 0.6f, 3000);
+    // As soundfont tools write a mono sample spread wide (panned both ways, detuned), a zone that
+    // two instruments of a preset share, or a stereo pair of unequal sides with every region's
+    // end (its sample's last frame) written out.
+    const struct
+    {
+        const char* regions;
+        size_t cells;
+        int channels; // of the first cell
+    } cases[] = {
+        { "<region> pan=-100 tune=10 sample=a.wav\n<region> pan=100 tune=-10 sample=a.wav\n", 1, 1 },
+        { "<region> sample=a.wav\n<region> sample=a.wav volume=-3\n", 1, 1 },
+        { "<region> sample=a.wav\n<region> sample=b.wav\n<region> sample=a.wav\n", 2, 1 },
+        { "<region> sample=a.wav offset=100\n<region> sample=a.wav\n", 2, 1 },
+        { "<region> seq_position=1 sample=a.wav\n<region> seq_position=2 sample=a.wav\n", 2, 1 },
+        { "<region> pan=-100 end=3999 sample=left.wav\n<region> pan=100 end=2999 sample=right.wav\n", 1, 2 },
+        { "<region> pan=-100 end=5000 sample=left.wav\n<region> pan=100 sample=right.wav\n", 1, 2 },
+        // Sides cut at different frames are not one sample.
+        { "<region> pan=-100 end=1999 sample=left.wav\n<region> pan=100 end=2999 sample=right.wav\n", 2, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.regions);
+        writeText ("t/t.sfz", std::string ("<group> key=60\n") + c.regions);
+        ASSERT_EQ (run ({ "import", "t/t.sfz", "-o", "t.kci", "--quiet", "--force" }), 0) << err;
+        CInstrument instrument (0);
+        load (path ("t.kci"), instrument);
+        ASSERT_EQ (instrument.articulations.size(), 1u);
+        ASSERT_EQ (instrument.articulations[0].layers.size(), 1u);
+        EXPECT_EQ (instrument.articulations[0].layers[0].ReplyMultyWavesCount(), c.cells);
+        const auto* wave = instrument.wavePool.ReplyWaveData (slot (instrument, 0, 0, 0));
+        EXPECT_EQ (wave->channelsCount, c.channels);
+        // A pair is as long as its longer side.
+        if (c.channels == 2)
+        {
+            EXPECT_EQ (wave->ReplySamplesCount(), 2u * 4000u);
+        }
+    }
 }
 
 TEST_F (SfzImportTest, ADisabledRegionIsSkippedAndACaseMismatchIsFound)

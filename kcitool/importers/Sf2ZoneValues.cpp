@@ -1,4 +1,4 @@
-#include "Sf2Attenuations.h"
+#include "Sf2ZoneValues.h"
 
 #include "RiffTree.h"
 
@@ -7,12 +7,10 @@
 
 namespace
 {
-constexpr int kAttenuationGenerator = 48;
-
-/** Zones of every header in `headers` (records of `headerSize`, bag index at `bagField`), whose
-    bags name `target` to be a zone of their own. */
+/** `generator` in the zones of every header in `headers` (records of `headerSize`, bag index at
+    `bagField`), whose bags name `target` to be a zone of their own. */
 std::vector<std::vector<int>> zones (const RiffTree& tree, int pdta, const char* headers, size_t headerSize,
-                                     size_t bagField, const char* bags, const char* gens, int target)
+                                     size_t bagField, const char* bags, const char* gens, int target, int generator)
 {
     std::vector<std::vector<int>> result;
     const int h = tree.find (pdta, headers), b = tree.find (pdta, bags), g = tree.find (pdta, gens);
@@ -32,33 +30,33 @@ std::vector<std::vector<int>> zones (const RiffTree& tree, int pdta, const char*
         for (size_t bag = first; bag < last && bag + 1 < bagCount; ++bag)
         {
             bool named = false;
-            int attenuation = global;
+            int amount = global;
             const size_t genEnd = std::min<size_t> (RiffTree::u16 (bagData + (bag + 1) * 4), genCount);
             for (size_t gen = RiffTree::u16 (bagData + bag * 4); gen < genEnd; ++gen)
             {
                 const int oper = RiffTree::u16 (genData + gen * 4);
                 named = named || oper == target;
-                if (oper == kAttenuationGenerator)
-                    attenuation = (int16_t) RiffTree::u16 (genData + gen * 4 + 2);
+                if (oper == generator)
+                    amount = (int16_t) RiffTree::u16 (genData + gen * 4 + 2);
             }
             if (named)
-                result.back().push_back (attenuation);
+                result.back().push_back (amount);
             else if (bag == first && last - first > 1)
-                global = attenuation;
+                global = amount;
         }
     }
     return result;
 }
 } // namespace
 
-Sf2Attenuations::Sf2Attenuations (const RiffTree& tree)
+Sf2ZoneValues::Sf2ZoneValues (const RiffTree& tree, int generator)
 {
     const int pdta = tree.find (0, "LIST", "pdta");
-    presets = zones (tree, pdta, "phdr", 38, 24, "pbag", "pgen", 41);
-    instruments = zones (tree, pdta, "inst", 22, 20, "ibag", "igen", 53);
+    presets = zones (tree, pdta, "phdr", 38, 24, "pbag", "pgen", 41, generator);
+    instruments = zones (tree, pdta, "inst", 22, 20, "ibag", "igen", 53, generator);
 }
 
-int Sf2Attenuations::at (const std::vector<std::vector<int>>& table, int list, int zone)
+int Sf2ZoneValues::at (const std::vector<std::vector<int>>& table, int list, int zone)
 {
     if (list < 0 || (size_t) list >= table.size() || zone < 0 || (size_t) zone >= table[(size_t) list].size())
         return 0;

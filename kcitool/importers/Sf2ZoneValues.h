@@ -5,15 +5,17 @@
 class RiffTree;
 
 /**
-    The initialAttenuation (centibels) of every SF2 zone, in the order libgig lists zones: a
+    One generator's amount (a signed word) in every SF2 zone, in the order libgig lists zones: a
     preset's zones that name an instrument, an instrument's zones that name a sample, each with
-    its list's global zone as default. libgig reads no attenuation, so it comes from the checked
-    "pdta" tables.
+    its list's global zone as default, 0 where neither sets it. For what libgig does not read
+    (initialAttenuation) or reads coarsely (pan, in 128 steps), from the checked "pdta" tables.
 */
-class Sf2Attenuations
+class Sf2ZoneValues
 {
 public:
-    explicit Sf2Attenuations (const RiffTree& tree);
+    static constexpr int kPan = 17, kAttenuation = 48;
+
+    Sf2ZoneValues (const RiffTree& tree, int generator);
 
     /** 0 for a zone that does not exist. */
     int preset (int presetIndex, int zone) const { return at (presets, presetIndex, zone); }

@@ -220,6 +220,9 @@ int BankImport::run (const Options& options, ToolOutput& output)
     }
     if (made.empty())
         return fail (name + " has no preset that plays a sample");
+    // Only what the imported presets lose is told, not what the rest of the bank holds.
+    for (const BankPreset* preset : chosen)
+        reader->dropped.add (preset->dropped);
     mapper.dropped.report (output);
     reader->dropped.report (output);
     return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DroppedFeatures.h"
 #include "SfzReader.h"
 
 #include <string>
@@ -14,4 +15,6 @@ struct BankPreset
     int program = 0;
     std::string name;
     std::vector<SfzReader::Opcodes> regions;
+    /** What its regions hold that an instrument cannot: told only when the preset is imported. */
+    DroppedFeatures dropped;
 };

@@ -7,7 +7,7 @@ class DroppedFeatures;
 /**
     A release time read from a bank, bounded before it becomes a region's `ampeg_release`: a
     time that is no number or below zero is no release, and one beyond `kMaxSeconds` is cut to
-    it and told. The DLS and GIG readers give their times through it, so one bank format never
+    it and told. The SF2, DLS and GIG readers give their times through it, so one bank format never
     keeps what another cuts.
 */
 class BankReleaseTime

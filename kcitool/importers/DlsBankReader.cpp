@@ -66,6 +66,7 @@ bool DlsBankReader::readPresets (std::vector<BankPreset>& presets, std::string& 
                 opcodes["group_label"] = sample->pInfo->Name;
                 preset.regions.push_back (opcodes);
             }
+            preset.dropped = dropped.take();
             presets.push_back (std::move (preset));
         }
     }

@@ -9,6 +9,19 @@ void DroppedFeatures::add (const std::string& kind, const std::string& detail)
         details.insert (detail);
 }
 
+void DroppedFeatures::add (const DroppedFeatures& other)
+{
+    for (const auto& [kind, details] : other.kinds)
+        kinds[kind].insert (details.begin(), details.end());
+}
+
+DroppedFeatures DroppedFeatures::take()
+{
+    DroppedFeatures gathered;
+    gathered.kinds.swap (kinds);
+    return gathered;
+}
+
 void DroppedFeatures::report (ToolOutput& output) const
 {
     for (const auto& [kind, details] : kinds)

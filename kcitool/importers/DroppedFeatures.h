@@ -12,6 +12,10 @@ class DroppedFeatures
 public:
     /** `detail` (an opcode or element name) is listed with its kind. */
     void add (const std::string& kind, const std::string& detail = {});
+    /** Adds every kind and detail of `other`. */
+    void add (const DroppedFeatures& other);
+    /** Hands over what was gathered so far and starts empty. */
+    DroppedFeatures take();
     bool empty() const { return kinds.empty(); }
     bool has (const std::string& kind) const { return kinds.count (kind) != 0; }
     /** One note per kind, in alphabetical order, with its details. */

@@ -52,6 +52,7 @@ bool GigBankReader::readPresets (std::vector<BankPreset>& presets, std::string& 
             preset.name = instrument->pInfo->Name;
             for (gig::Region* region = instrument->GetFirstRegion(); region != nullptr; region = instrument->GetNextRegion())
                 addRegions (*region, preset);
+            preset.dropped = dropped.take();
             presets.push_back (std::move (preset));
         }
     }

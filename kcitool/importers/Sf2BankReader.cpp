@@ -1,5 +1,6 @@
 #include "Sf2BankReader.h"
 
+#include "BankReleaseTime.h"
 #include "BankSampleFolder.h"
 #include "LibgigQuiet.h"
 #include "RiffTree.h"
@@ -63,6 +64,7 @@ bool Sf2BankReader::readPresets (std::vector<BankPreset>& presets, std::string& 
             preset.program = source->PresetNum;
             preset.name = trimmed (source->Name);
             addRegions (i, preset);
+            preset.dropped = dropped.take();
             presets.push_back (std::move (preset));
         }
     }
@@ -136,7 +138,7 @@ void Sf2BankReader::addRegions (int presetIndex, BankPreset& preset)
             region["lovel"] = std::to_string (lovel);
             region["hivel"] = std::to_string (hivel);
             region["volume"] = std::to_string (-centibels / 10.0);
-            region["ampeg_release"] = std::to_string (zone->GetEG1Release (presetZone));
+            region["ampeg_release"] = BankReleaseTime::opcode (zone->GetEG1Release (presetZone), dropped, preset.name);
             // The sample's file is named for the file system; the instrument shows its own name.
             region["group_label"] = trimmed (zone->pSample->Name);
             region["region_label"] = region["group_label"];

@@ -228,6 +228,39 @@ TEST_F (BankImportTest, AttenuationsAddUpWithinTheirRange)
     }
 }
 
+TEST_F (BankImportTest, ReleaseTimesBeyondTheLimitOfEveryBankFormatAreCutAndTold)
+{
+    // 8000 timecents (about 101 s) is within SF2's own range, yet past what any bank keeps;
+    // 32767 is what a damaged generator may hold.
+    Sf2Fixture bank;
+    bank.samples = { { "Tone", Sf2Fixture::ramp (500, 100) } };
+    const struct
+    {
+        int16_t timecents;
+        float seconds;
+        bool told;
+    } cases[] = { { 1200, 2.0f, false }, { 8000, 60.0f, true }, { 32767, 60.0f, true } };
+    for (const auto& c : cases)
+    {
+        bank.instruments.push_back ({ "Tone", { { 0, { { Sf2Fixture::kReleaseVolEnv, (uint16_t) c.timecents } } } } });
+        const int instrument = (int) bank.instruments.size() - 1;
+        bank.presets.push_back ({ "Tone " + std::to_string (instrument), (uint16_t) instrument, 0, { { instrument, {} } } });
+    }
+    writeBank ("tone.sf2", bank.bytes());
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE (i);
+        ASSERT_EQ (run ({ "import", "tone.sf2", "--program", std::to_string (i), "-o", "tone.kci", "--force" }), 0) << err;
+        CInstrument instrument (0);
+        load (path ("tone.kci"), instrument);
+        EXPECT_NEAR (instrument.articulations[0].layers[0].minReleaseTime, cases[i].seconds, 1e-3f);
+        // Told of the imported preset only, not of the others in the bank.
+        const auto note = "cut to 60 s (Tone " + std::to_string (i) + ")\n";
+        EXPECT_EQ (err.find ("cut to 60 s") != std::string::npos, cases[i].told) << err;
+        EXPECT_EQ (err.find (note) != std::string::npos, cases[i].told) << err;
+    }
+}
+
 TEST_F (BankImportTest, AZoneThatPlaysItsSampleAtAnotherPitchIsToldDropped)
 {
     // The fixture's samples are recorded at key 60; an instrument plays each at its own pitch.

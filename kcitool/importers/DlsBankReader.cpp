@@ -63,7 +63,9 @@ bool DlsBankReader::readPresets (std::vector<BankPreset>& presets, std::string& 
                 opcodes["volume"] = std::to_string (region->Gain / kGainUnitsPerDb);
                 opcodes["ampeg_release"] =
                     BankReleaseTime::opcode (releases.seconds (instrumentIndex, regionIndex), dropped, preset.name);
+                // The sample's file is named for the file system; the instrument shows the bank's name.
                 opcodes["group_label"] = sample->pInfo->Name;
+                opcodes["region_label"] = opcodes["group_label"];
                 preset.regions.push_back (opcodes);
             }
             preset.dropped = dropped.take();

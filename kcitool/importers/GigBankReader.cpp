@@ -115,7 +115,9 @@ void GigBankReader::addRegions (gig::Region& region, BankPreset& preset)
         opcodes["ampeg_release"] = BankReleaseTime::opcode (dimensionRegion->EG1Release, dropped, preset.name);
         if (dimensionRegion->SampleAttenuation > 0.0 && std::isfinite (dimensionRegion->SampleAttenuation))
             opcodes["volume"] = std::to_string (20.0 * std::log10 (dimensionRegion->SampleAttenuation));
+        // The sample's file is named for the file system; the instrument shows the bank's name.
         opcodes["group_label"] = dimensionRegion->pSample->pInfo->Name;
+        opcodes["region_label"] = opcodes["group_label"];
         preset.regions.push_back (opcodes);
     }
 }

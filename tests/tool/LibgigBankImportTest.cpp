@@ -52,7 +52,8 @@ TEST_F (LibgigBankImportTest, GigVelocityZonesAreLayersAndRoundRobinZonesCells)
     ASSERT_EQ (articulation.layers.size(), 2u);
     EXPECT_EQ (articulation.layers[0].minVelocity, 0);
     EXPECT_EQ (articulation.layers[1].minVelocity, 64);
-    const char* names[2][2] = { { "Soft 1", "Soft 2" }, { "Hard 1", "Hard 2" } };
+    // Shown as the bank names them, not as their files are named.
+    const char* names[2][2] = { { "Soft 1", "Soft 2" }, { "Hard F#1", "Hard F#2" } };
     for (size_t layer = 0; layer < 2; ++layer)
     {
         ASSERT_EQ (articulation.layers[layer].ReplyMultyWavesCount(), 2u);
@@ -81,6 +82,7 @@ TEST_F (LibgigBankImportTest, DlsRegionsMapKeysVelocitiesGainAndStereo)
     ASSERT_EQ (organ.articulations[0].layers.size(), 2u);
     EXPECT_EQ (organ.articulations[0].layers[1].minVelocity, 64);
     EXPECT_FLOAT_EQ (organ.articulations[0].layers[1].maxVolume, (float) std::pow (10.0, -6.0 / 20.0));
+    EXPECT_EQ (organ.wavePool.GetDisplayName (slot (organ, 0, 1, 0)), "Organ loud #2");
 
     ASSERT_EQ (run ({ "import", "bank.dls", "--program", "33", "-o", "bass.kci" }), 0) << err;
     CInstrument bass (0);

@@ -70,7 +70,7 @@ bool LibgigBanks::writeGig (const std::string& path, int frames, double bellRele
     {
         gig::File file;
         std::vector<gig::Sample*> samples;
-        const char* names[] = { "Soft 1", "Soft 2", "Hard 1", "Hard 2", "Bell" };
+        const char* names[] = { "Soft 1", "Soft 2", "Hard F#1", "Hard F#2", "Bell" };
         for (int n = 0; n < 5; ++n)
         {
             samples.push_back (file.AddSample());
@@ -122,7 +122,7 @@ bool LibgigBanks::writeDls (const std::string& path, int frames, int bassChannel
         DLS::Sample* soft = file.AddSample();
         describe (soft, "Organ soft", 1, frames);
         DLS::Sample* loud = file.AddSample();
-        describe (loud, "Organ loud", 1, frames);
+        describe (loud, "Organ loud #2", 1, frames);
         DLS::Sample* bass = file.AddSample();
         describe (bass, "Bass", bassChannels, frames);
 

@@ -23,10 +23,13 @@ trap 'rm -rf "$work"' EXIT
 cores=$(nproc)
 
 # Runs a command; appends "seconds peak_kB cpu_seconds" to the file named by the first argument.
+# What the command before it wrote is put on the disk first, so that no run pays for another's
+# writing (a pack puts its own file on the disk before it ends; the others do not).
 measure() {
     local out=$1
     shift
     local start end
+    sync
     start=$(date +%s.%N)
     /usr/bin/time -f "%M %U %S" -o "$work/rss" "$@" > /dev/null
     end=$(date +%s.%N)

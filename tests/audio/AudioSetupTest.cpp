@@ -2,6 +2,7 @@
 #include "WaveConverter.h"
 #include "GuiTestHelpers.h"
 #include "JackOutputs.h"
+#include "OpenFileChanges.h"
 #include "ScriptedDialogs.h"
 #include "TestAudioFiles.h"
 #include "WindowDriver.h"
@@ -47,6 +48,14 @@ struct WaveSnapshot
     uint32_t samples;
     uint32_t rate;
 };
+
+/** Every value of a sample, its rest read from its file when it is there. */
+std::vector<float> decoded (const CWaveData& wave)
+{
+    std::vector<float> values (wave.ReplySamplesCount());
+    wave.decodeToBuffer (values.data());
+    return values;
+}
 
 WaveSnapshot snapshot (const CWaveData& wave)
 {
@@ -291,3 +300,135 @@ TEST (AudioSetup, ACancelledRateChangeKeepsEverySampleAsItWas)
         EXPECT_TRUE (dialogs.calls.back().message.contains ("wrong pitch")) << dialogs.calls.back().message;
     }
 }
+
+#if !JUCE_WINDOWS // Windows refuses to shorten a file another program holds open
+TEST (AudioSetup, AnOpenFileCutDuringARateChangeLeavesTheSamplesAsOpenedAndEveryEdit)
+{
+    // The conversion runs on its own threads while the progress window waits: the file is cut
+    // as that work starts (before it reads the long sample's rest), or once it has read and
+    // converted everything but before the window takes the result.
+    const struct
+    {
+        const char* when;
+        bool atStart;
+    } cases[] = { { "as the conversion starts", true }, { "once the samples are converted", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.when);
+        AudioTest::ScopedAudioHome home;
+        ScriptedDialogs dialogs;
+        TestAudioFiles::TempFolder folder;
+        AudioTest::saveJackDeviceState();
+        MainComponent main;
+        ASSERT_NE (main.sound().audioDevices.getCurrentAudioDevice(), nullptr);
+        ASSERT_EQ (main.sound().instrumentModel->sampleRate, 44100u);
+
+        // A second, longer than the head kept in memory, and a short sample in memory whole.
+        const auto pad = folder.file ("Long Pad.wav");
+        const auto tick = folder.file ("Tick.wav");
+        ASSERT_TRUE (TestAudioFiles::write (pad, "wav", 44100.0, 1, 24, 44100, TestAudioFiles::sine (220.0, 44100.0, 0.4f)));
+        ASSERT_TRUE (TestAudioFiles::write (tick, "wav", 44100.0, 2, 16, 3000, TestAudioFiles::sine (990.0, 44100.0, 0.4f)));
+        auto* panel = WindowDriver::shownPanel (main);
+        panel->resizeGrid (1, 2);
+        GuiTest::pump (20);
+        panel->fillCell (0, 0, "Long Pad", AudioTest::addToPool (*main.sound().instrumentModel, pad));
+        panel->fillCell (0, 1, "Tick", AudioTest::addToPool (*main.sound().instrumentModel, tick));
+        main.sound().instrumentModel->wavePool.SetDisplayName (0, "Long Pad");
+        main.sound().instrumentModel->wavePool.SetDisplayName (1, "Tick");
+        const auto file = folder.file ("kit.kci");
+        dialogs.files.push_back (file);
+        WindowDriver::invoke (main, CommandIds::saveInstrument);
+        const auto asOpened = folder.file ("as opened.kci");
+        ASSERT_TRUE (file.copyFileTo (asOpened));
+        dialogs.files.push_back (file);
+        WindowDriver::invoke (main, CommandIds::openInstrument);
+        ASSERT_EQ (dialogs.count ("message"), 0);
+        panel = WindowDriver::shownPanel (main);
+        const int longIndex = panel->rows[0]->cells[0]->waveIndex;
+        const int shortIndex = panel->rows[0]->cells[1]->waveIndex;
+        ASSERT_GE (longIndex, 0);
+        ASSERT_GE (shortIndex, 0);
+        ASSERT_TRUE (main.sound().instrumentModel->wavePool.ReplyWaveData ((uint32_t)longIndex)->IsInFile());
+        panel->articulationName = "Edited";
+
+        bool cut = false;
+        dialogs.aroundLongTask = [&] (bool starting)
+        {
+            if (starting != c.atStart || cut)
+                return;
+            cut = true;
+            EXPECT_TRUE (OpenFileChanges::changeBehindTheProgram (OpenFileChanges::Change::cutShort,
+                                                                  file.getFullPathName().toStdString()));
+        };
+        dialogs.onDialog = [&] (juce::Component&)
+        { ASSERT_TRUE (AudioTest::reopenJackDeviceOn (main.sound().audioDevices, AudioTest::server48000())); };
+        runAudioSetup (main, dialogs);
+        dialogs.aroundLongTask = nullptr;
+        ASSERT_TRUE (cut) << "no conversion ran";
+        // A few of the window's ticks, for a notice of the change.
+        GuiTest::pump (1000);
+        std::vector<juce::String> said;
+        for (const auto& call : dialogs.calls)
+            if (call.kind == "message" && !call.message.contains ("wrong pitch"))
+                said.push_back (call.message);
+        if (c.atStart)
+        {
+            // Said once, naming the sample: the window's watch does not say it again. (A JACK
+            // server has one rate, so the device may stay at 48000 Hz, which is said apart.)
+            ASSERT_EQ (said.size(), 1u) << said.back();
+            EXPECT_TRUE (said[0].contains ("could not be converted to 48000 Hz") && said[0].contains ("\"Long Pad\"") &&
+                         !said[0].contains ("Tick") && said[0].contains ("stays at 44100 Hz") &&
+                         said[0].contains ("next save leaves them out"))
+                << said[0];
+        }
+        else
+        {
+            // Converted as opened, into memory: nothing reads the file any more, nothing is lost.
+            EXPECT_TRUE (said.empty()) << said.front();
+            EXPECT_FALSE (main.sound().instrumentModel->wavePool.ReplyWaveData ((uint32_t)longIndex)->IsInFile());
+        }
+
+        const uint32_t rate = c.atStart ? 44100u : 48000u;
+        EXPECT_EQ (main.sound().instrumentModel->sampleRate, rate);
+        EXPECT_EQ (main.sound().instrumentModel->wavePool.sampleRate, rate);
+        EXPECT_EQ (WindowDriver::shownPanel (main)->articulationName, "Edited");
+        // The short sample still sounds.
+        main.sound().loadCompressedDataIntoTransport (shortIndex);
+        EXPECT_NE (main.sound().auditionSource, nullptr);
+
+        const auto saved = folder.file ("saved.kci");
+        dialogs.files.push_back (saved);
+        const size_t toldBeforeSave = dialogs.calls.size();
+        WindowDriver::invoke (main, CommandIds::saveInstrument);
+        int savedWithout = 0;
+        for (size_t i = toldBeforeSave; i < dialogs.calls.size(); ++i)
+            savedWithout += dialogs.calls[i].message.contains ("saved without") ? 1 : 0;
+        EXPECT_EQ (savedWithout, c.atStart ? 1 : 0);
+
+        // What the opened samples are at the instrument's rate now, converted as the window does.
+        CInstrument opened (44100), check (rate);
+        ASSERT_TRUE (opened.LoadCompressedInstrument (asOpened.getFullPathName().toRawUTF8())) << opened.lastError;
+        opened.SetSampleRate (rate);
+        ASSERT_TRUE (check.LoadCompressedInstrument (saved.getFullPathName().toRawUTF8())) << check.lastError;
+        EXPECT_EQ (check.wavePool.sampleRate, rate);
+        ASSERT_EQ (check.articulations.size(), 1u);
+        EXPECT_EQ (check.articulations[0].name, "Edited");
+        const auto& slots = check.articulations[0].layers.at (0).multyWaves;
+        ASSERT_EQ (slots.size(), 2u);
+        for (size_t s = 0; s < 2; ++s)
+        {
+            const auto& was = *opened.wavePool.ReplyWaveData (opened.articulations[0].layers.at (0).multyWaves[s].waveIdx);
+            SCOPED_TRACE (was.displayName);
+            if (c.atStart && s == 0)
+            {
+                EXPECT_EQ (slots[s].waveIdx, kEmptyWaveIdx);
+                continue;
+            }
+            ASSERT_LT (slots[s].waveIdx, check.wavePool.wavesCount);
+            const auto& now = *check.wavePool.ReplyWaveData (slots[s].waveIdx);
+            EXPECT_EQ (now.displayName, was.displayName);
+            EXPECT_EQ (decoded (now), decoded (was)) << "not the sample as it was opened";
+        }
+    }
+}
+#endif

@@ -107,8 +107,17 @@ bool ScriptedDialogs::runLongTask (const juce::String& title, const std::functio
     if (cancelLongTask)
         task.cancelled = true; // pressed before the work could finish
     cancelLongTask = false;
+    task.onProgress = onLongTaskProgress;
     bool result = false;
-    std::thread worker ([&] { result = work (task); });
+    std::thread worker (
+        [&]
+        {
+            if (aroundLongTask)
+                aroundLongTask (true);
+            result = work (task);
+            if (aroundLongTask)
+                aroundLongTask (false);
+        });
     worker.join();
     return result && ! task.cancelled;
 }

@@ -3,10 +3,12 @@
 #include "GuiTestHelpers.h"
 #include "JackOutputs.h"
 #include "OpenFileChanges.h"
+#include "SavedInstrumentCheck.h"
 #include "ScriptedDialogs.h"
 #include "TestAudioFiles.h"
 #include "WindowDriver.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -48,14 +50,6 @@ struct WaveSnapshot
     uint32_t samples;
     uint32_t rate;
 };
-
-/** Every value of a sample, its rest read from its file when it is there. */
-std::vector<float> decoded (const CWaveData& wave)
-{
-    std::vector<float> values (wave.ReplySamplesCount());
-    wave.decodeToBuffer (values.data());
-    return values;
-}
 
 WaveSnapshot snapshot (const CWaveData& wave)
 {
@@ -367,10 +361,9 @@ TEST (AudioSetup, AnOpenFileCutDuringARateChangeLeavesTheSamplesAsOpenedAndEvery
         ASSERT_TRUE (cut) << "no conversion ran";
         // A few of the window's ticks, for a notice of the change.
         GuiTest::pump (1000);
-        std::vector<juce::String> said;
-        for (const auto& call : dialogs.calls)
-            if (call.kind == "message" && !call.message.contains ("wrong pitch"))
-                said.push_back (call.message);
+        auto said = dialogs.messages();
+        said.erase (std::remove_if (said.begin(), said.end(), [] (const auto& m) { return m.contains ("wrong pitch"); }),
+                    said.end());
         if (c.atStart)
         {
             // Said once, naming the sample: the window's watch does not say it again. (A JACK
@@ -405,30 +398,10 @@ TEST (AudioSetup, AnOpenFileCutDuringARateChangeLeavesTheSamplesAsOpenedAndEvery
             savedWithout += dialogs.calls[i].message.contains ("saved without") ? 1 : 0;
         EXPECT_EQ (savedWithout, c.atStart ? 1 : 0);
 
-        // What the opened samples are at the instrument's rate now, converted as the window does.
-        CInstrument opened (44100), check (rate);
-        ASSERT_TRUE (opened.LoadCompressedInstrument (asOpened.getFullPathName().toRawUTF8())) << opened.lastError;
-        opened.SetSampleRate (rate);
-        ASSERT_TRUE (check.LoadCompressedInstrument (saved.getFullPathName().toRawUTF8())) << check.lastError;
-        EXPECT_EQ (check.wavePool.sampleRate, rate);
-        ASSERT_EQ (check.articulations.size(), 1u);
-        EXPECT_EQ (check.articulations[0].name, "Edited");
-        const auto& slots = check.articulations[0].layers.at (0).multyWaves;
-        ASSERT_EQ (slots.size(), 2u);
-        for (size_t s = 0; s < 2; ++s)
-        {
-            const auto& was = *opened.wavePool.ReplyWaveData (opened.articulations[0].layers.at (0).multyWaves[s].waveIdx);
-            SCOPED_TRACE (was.displayName);
-            if (c.atStart && s == 0)
-            {
-                EXPECT_EQ (slots[s].waveIdx, kEmptyWaveIdx);
-                continue;
-            }
-            ASSERT_LT (slots[s].waveIdx, check.wavePool.wavesCount);
-            const auto& now = *check.wavePool.ReplyWaveData (slots[s].waveIdx);
-            EXPECT_EQ (now.displayName, was.displayName);
-            EXPECT_EQ (decoded (now), decoded (was)) << "not the sample as it was opened";
-        }
+        // Every sample saved is the one opened, at the instrument's rate now; the edit is kept.
+        const std::vector<std::string> leftOut = c.atStart ? std::vector<std::string> { "Long Pad" } : std::vector<std::string>();
+        EXPECT_EQ (SavedInstrumentCheck::slotNames (asOpened, saved, rate, "Edited", leftOut),
+                   (std::vector<std::string> { c.atStart ? "" : "Long Pad", "Tick" }));
     }
 }
 #endif

@@ -6,6 +6,7 @@
 #include "AuditionFixture.h"
 #include "OpenFileChanges.h"
 #include "SampleStreamer.h"
+#include "SavedInstrumentCheck.h"
 
 using OpenFileChanges::Change;
 
@@ -27,22 +28,6 @@ struct ScopedShortMemory
     CSampleStreamer& streamer = CSampleStreamer::instance();
     const size_t budget = streamer.ReplyBudget();
 };
-
-std::vector<float> decoded (const CWaveData& wave)
-{
-    std::vector<float> values (wave.ReplySamplesCount());
-    wave.decodeToBuffer (values.data());
-    return values;
-}
-
-std::vector<juce::String> messages (const ScriptedDialogs& dialogs)
-{
-    std::vector<juce::String> said;
-    for (const auto& call : dialogs.calls)
-        if (call.kind == "message")
-            said.push_back (call.message);
-    return said;
-}
 
 class OpenFileChangedWhilePlaying : public AuditionFixture, public ::testing::WithParamInterface<Change>
 {
@@ -107,7 +92,7 @@ TEST_P (OpenFileChangedWhilePlaying, IsToldOnceTheDeviceGoesOnAndASaveHoldsTheSa
     const auto saved = folder.file ("saved.kci");
     dialogs.files.push_back (saved);
     WindowDriver::invoke (*main, CommandIds::saveInstrument);
-    const auto said = messages (dialogs);
+    const auto said = dialogs.messages();
     if (samplesStay)
     {
         EXPECT_TRUE (said.empty()) << said.front();
@@ -120,29 +105,9 @@ TEST_P (OpenFileChangedWhilePlaying, IsToldOnceTheDeviceGoesOnAndASaveHoldsTheSa
     }
 
     // Every sample saved is exactly the one opened; the edit is kept.
-    CInstrument opened (44100), check (44100);
-    ASSERT_TRUE (opened.LoadCompressedInstrument (asOpened.getFullPathName().toRawUTF8())) << opened.lastError;
-    ASSERT_TRUE (check.LoadCompressedInstrument (saved.getFullPathName().toRawUTF8())) << check.lastError;
-    ASSERT_EQ (check.articulations.size(), 1u);
-    EXPECT_EQ (check.articulations[0].name, "Edited");
-    const auto& openedSlots = opened.articulations[0].layers.at (0).multyWaves;
-    const auto& slots = check.articulations[0].layers.at (0).multyWaves;
-    ASSERT_EQ (slots.size(), 2u);
-    ASSERT_EQ (openedSlots.size(), 2u);
-    for (size_t s = 0; s < slots.size(); ++s)
-    {
-        const auto& was = *opened.wavePool.ReplyWaveData (openedSlots[s].waveIdx);
-        SCOPED_TRACE (was.displayName);
-        if (!samplesStay && was.displayName == "Long Pad")
-        {
-            EXPECT_EQ (slots[s].waveIdx, kEmptyWaveIdx) << "left out, as the message said";
-            continue;
-        }
-        ASSERT_LT (slots[s].waveIdx, check.wavePool.wavesCount);
-        const auto& now = *check.wavePool.ReplyWaveData (slots[s].waveIdx);
-        EXPECT_EQ (now.displayName, was.displayName);
-        EXPECT_EQ (decoded (now), decoded (was));
-    }
+    const std::vector<std::string> leftOut = samplesStay ? std::vector<std::string>() : std::vector<std::string> { "Long Pad" };
+    EXPECT_EQ (SavedInstrumentCheck::slotNames (asOpened, saved, 44100, "Edited", leftOut),
+               (std::vector<std::string> { samplesStay ? "Long Pad" : "", "Tick" }));
 }
 
 INSTANTIATE_TEST_SUITE_P (Changes, OpenFileChangedWhilePlaying,

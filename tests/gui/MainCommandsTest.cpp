@@ -8,6 +8,7 @@
 #include "InstrumentTransfer.h"
 #include "OpenFileChanges.h"
 #include "PlayerProgram.h"
+#include "SavedInstrumentCheck.h"
 #include "ScriptedDialogs.h"
 #include "TestAudioFiles.h"
 #include "WindowDriver.h"
@@ -66,13 +67,6 @@ struct Editor
 
     int selectedRow() const { return WindowDriver::articulationList (*main).getSelectedRow(); }
 };
-
-std::vector<float> decoded (const CWaveData& wave)
-{
-    std::vector<float> values (wave.ReplySamplesCount());
-    wave.decodeToBuffer (values.data());
-    return values;
-}
 
 juce::File writeTone (const TempFolder& folder, const juce::String& name, double frequency)
 {
@@ -703,29 +697,12 @@ TEST (MainCommands, AnOpenFileChangedInTheMiddleOfASaveFailsItWholeAndTheNextSav
         // The edits are all in the window still: the second save writes them, without the sample.
         editor.dialogs.onLongTaskProgress = nullptr;
         editor.save (target);
-        std::vector<juce::String> said;
-        for (const auto& call : editor.dialogs.calls)
-            if (call.kind == "message")
-                said.push_back (call.message);
+        const auto said = editor.dialogs.messages();
         ASSERT_EQ (said.size(), 3u) << said.back();
         EXPECT_TRUE (said[1].contains ("leaves out") && said[1].contains ("\"Long Kick\"")) << said[1];
         EXPECT_TRUE (said[2].contains ("saved without") && said[2].contains ("\"Long Kick\"")) << said[2];
-
-        CInstrument opened (44100), check (44100);
-        ASSERT_TRUE (opened.LoadCompressedInstrument (asOpened.getFullPathName().toRawUTF8())) << opened.lastError;
-        ASSERT_TRUE (check.LoadCompressedInstrument (target.getFullPathName().toRawUTF8())) << check.lastError;
-        ASSERT_EQ (check.articulations.size(), 1u);
-        EXPECT_EQ (check.articulations[0].name, "Edited");
-        const auto& slots = check.articulations[0].layers.at (0).multyWaves;
-        ASSERT_EQ (slots.size(), 3u);
-        EXPECT_EQ (slots[1].waveIdx, kEmptyWaveIdx);
-        ASSERT_LT (slots[0].waveIdx, check.wavePool.wavesCount);
-        ASSERT_LT (slots[2].waveIdx, check.wavePool.wavesCount);
-        const auto& snare = *check.wavePool.ReplyWaveData (slots[0].waveIdx);
-        const auto& snareOpened = *opened.wavePool.ReplyWaveData (opened.articulations[0].layers.at (0).multyWaves[0].waveIdx);
-        EXPECT_EQ (snare.displayName, "Short Snare");
-        EXPECT_EQ (decoded (snare), decoded (snareOpened)) << "the sample as it was opened";
-        EXPECT_EQ (check.wavePool.ReplyWaveData (slots[2].waveIdx)->displayName, "Dropped Tom");
+        EXPECT_EQ (SavedInstrumentCheck::slotNames (asOpened, target, 44100, "Edited", {"Long Kick"}),
+                   (std::vector<std::string>{"Short Snare", "", "Dropped Tom"}));
     }
 }
 #endif

@@ -20,6 +20,15 @@ int ScriptedDialogs::count (const juce::String& kind) const
     return n;
 }
 
+std::vector<juce::String> ScriptedDialogs::messages() const
+{
+    std::vector<juce::String> said;
+    for (const auto& call : calls)
+        if (call.kind == "message")
+            said.push_back (call.message);
+    return said;
+}
+
 bool ScriptedDialogs::nextAnswer()
 {
     if (answers.empty())

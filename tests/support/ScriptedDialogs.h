@@ -42,6 +42,8 @@ public:
     std::function<void (juce::Component&)> onDialog;
 
     int count (const juce::String& kind) const;
+    /** The texts of the message boxes shown, in order. */
+    std::vector<juce::String> messages() const;
 
     void showMessage (juce::MessageBoxIconType, const juce::String& title, const juce::String& message) override;
     bool askYesNo (juce::MessageBoxIconType, const juce::String& title, const juce::String& message,

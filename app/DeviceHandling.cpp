@@ -97,8 +97,9 @@ void DeviceHandling::applyDeviceSampleRate()
     if (! conversion.cancelled && ! unreadable.empty())
     {
         watch.toldOf (unreadable);
-        dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                             SampleNotices::notConverted (newRate, oldRate, SampleNotices::namesOf (model.wavePool, unreadable)));
+        dialogs.showMessage (
+            juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+            SampleNotices::notConverted (newRate, oldRate, SampleNotices::namesOf (model.wavePool, unreadable)));
     }
     else if (! conversion.cancelled)
     {

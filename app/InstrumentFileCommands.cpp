@@ -71,9 +71,9 @@ bool InstrumentFileCommands::saveInstrument()
     if (const auto lost = model.UnreadableSamples(); !written && lost.size() > unreadable.size())
     {
         watch.toldOf (lost);
-        dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
-                             SampleNotices::changedDuringSave (target.getFileName(),
-                                                               SampleNotices::namesOf (model.wavePool, lost)));
+        dialogs.showMessage (
+            juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+            SampleNotices::changedDuringSave (target.getFileName(), SampleNotices::namesOf (model.wavePool, lost)));
         return false;
     }
     if (!written)

@@ -1,11 +1,11 @@
 #include "AudioTestSupport.h"
-#include "WaveConverter.h"
 #include "GuiTestHelpers.h"
 #include "JackOutputs.h"
 #include "OpenFileChanges.h"
 #include "SavedInstrumentCheck.h"
 #include "ScriptedDialogs.h"
 #include "TestAudioFiles.h"
+#include "WaveConverter.h"
 #include "WindowDriver.h"
 
 #include <algorithm>
@@ -305,7 +305,7 @@ TEST (AudioSetup, AnOpenFileCutDuringARateChangeLeavesTheSamplesAsOpenedAndEvery
     {
         const char* when;
         bool atStart;
-    } cases[] = { { "as the conversion starts", true }, { "once the samples are converted", false } };
+    } cases[] = {{"as the conversion starts", true}, {"once the samples are converted", false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.when);
@@ -320,8 +320,10 @@ TEST (AudioSetup, AnOpenFileCutDuringARateChangeLeavesTheSamplesAsOpenedAndEvery
         // A second, longer than the head kept in memory, and a short sample in memory whole.
         const auto pad = folder.file ("Long Pad.wav");
         const auto tick = folder.file ("Tick.wav");
-        ASSERT_TRUE (TestAudioFiles::write (pad, "wav", 44100.0, 1, 24, 44100, TestAudioFiles::sine (220.0, 44100.0, 0.4f)));
-        ASSERT_TRUE (TestAudioFiles::write (tick, "wav", 44100.0, 2, 16, 3000, TestAudioFiles::sine (990.0, 44100.0, 0.4f)));
+        ASSERT_TRUE (
+            TestAudioFiles::write (pad, "wav", 44100.0, 1, 24, 44100, TestAudioFiles::sine (220.0, 44100.0, 0.4f)));
+        ASSERT_TRUE (
+            TestAudioFiles::write (tick, "wav", 44100.0, 2, 16, 3000, TestAudioFiles::sine (990.0, 44100.0, 0.4f)));
         auto* panel = WindowDriver::shownPanel (main);
         panel->resizeGrid (1, 2);
         GuiTest::pump (20);
@@ -362,8 +364,9 @@ TEST (AudioSetup, AnOpenFileCutDuringARateChangeLeavesTheSamplesAsOpenedAndEvery
         // A few of the window's ticks, for a notice of the change.
         GuiTest::pump (1000);
         auto said = dialogs.messages();
-        said.erase (std::remove_if (said.begin(), said.end(), [] (const auto& m) { return m.contains ("wrong pitch"); }),
-                    said.end());
+        said.erase (
+            std::remove_if (said.begin(), said.end(), [] (const auto& m) { return m.contains ("wrong pitch"); }),
+            said.end());
         if (c.atStart)
         {
             // Said once, naming the sample: the window's watch does not say it again. (A JACK
@@ -399,9 +402,10 @@ TEST (AudioSetup, AnOpenFileCutDuringARateChangeLeavesTheSamplesAsOpenedAndEvery
         EXPECT_EQ (savedWithout, c.atStart ? 1 : 0);
 
         // Every sample saved is the one opened, at the instrument's rate now; the edit is kept.
-        const std::vector<std::string> leftOut = c.atStart ? std::vector<std::string> { "Long Pad" } : std::vector<std::string>();
+        const std::vector<std::string> leftOut =
+            c.atStart ? std::vector<std::string>{"Long Pad"} : std::vector<std::string>();
         EXPECT_EQ (SavedInstrumentCheck::slotNames (asOpened, saved, rate, "Edited", leftOut),
-                   (std::vector<std::string> { c.atStart ? "" : "Long Pad", "Tick" }));
+                   (std::vector<std::string>{c.atStart ? "" : "Long Pad", "Tick"}));
     }
 }
 #endif

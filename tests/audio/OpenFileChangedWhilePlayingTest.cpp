@@ -105,9 +105,10 @@ TEST_P (OpenFileChangedWhilePlaying, IsToldOnceTheDeviceGoesOnAndASaveHoldsTheSa
     }
 
     // Every sample saved is exactly the one opened; the edit is kept.
-    const std::vector<std::string> leftOut = samplesStay ? std::vector<std::string>() : std::vector<std::string> { "Long Pad" };
+    const std::vector<std::string> leftOut =
+        samplesStay ? std::vector<std::string>() : std::vector<std::string>{"Long Pad"};
     EXPECT_EQ (SavedInstrumentCheck::slotNames (asOpened, saved, 44100, "Edited", leftOut),
-               (std::vector<std::string> { samplesStay ? "Long Pad" : "", "Tick" }));
+               (std::vector<std::string>{samplesStay ? "Long Pad" : "", "Tick"}));
 }
 
 INSTANTIATE_TEST_SUITE_P (Changes, OpenFileChangedWhilePlaying,

@@ -9,10 +9,9 @@
 #include "SampleStreamer.h"
 #include "TestAudioFiles.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <vector>
 
 using namespace KciTest;

@@ -633,12 +633,15 @@ TEST (MainCommands, AnOpenFileChangedInTheMiddleOfASaveFailsItWholeAndTheNextSav
         Change change;
         bool overTheOpenFile; // else to a name that holds an older save
     } cases[] = {
-        {Change::cutShort, false}, {Change::rewrittenInPlace, false}, {Change::cutToZero, true},
+        {Change::cutShort, false},
+        {Change::rewrittenInPlace, false},
+        {Change::cutToZero, true},
         {Change::rewrittenInPlace, true},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (OpenFileChanges::nameOf (c.change)) + (c.overTheOpenFile ? ", over it" : ", elsewhere"));
+        SCOPED_TRACE (juce::String (OpenFileChanges::nameOf (c.change)) +
+                      (c.overTheOpenFile ? ", over it" : ", elsewhere"));
         TempFolder folder;
         const auto file = folder.file ("kit.kci");
         const auto older = folder.file ("older.kci");
@@ -682,14 +685,16 @@ TEST (MainCommands, AnOpenFileChangedInTheMiddleOfASaveFailsItWholeAndTheNextSav
         ASSERT_EQ (editor.dialogs.count ("message"), 1);
         const auto failed = editor.dialogs.calls.back().message;
         EXPECT_TRUE (failed.contains ("was not saved") && failed.contains ("\"Long Kick\"") &&
-                     !failed.contains ("Short Snare") && failed.contains ("\"" + target.getFileName() + "\" is as it was") &&
+                     !failed.contains ("Short Snare") &&
+                     failed.contains ("\"" + target.getFileName() + "\" is as it was") &&
                      failed.contains ("next save leaves them out") && failed.contains ("Every edit is kept"))
             << failed;
         juce::MemoryBlock targetAfter;
         target.loadFileAsData (targetAfter);
         EXPECT_TRUE (targetAfter == targetBefore) << "the file that was there stays as it was";
         EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*.kci"),
-                   3) << "no new file beside it";
+                   3)
+            << "no new file beside it";
         // The window's timer has nothing more to say: the save told of the change already.
         GuiTest::pump (1000);
         EXPECT_EQ (editor.dialogs.count ("message"), 1) << editor.dialogs.calls.back().message;

@@ -2,10 +2,9 @@
 
 #include "InstrumentData.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
-
-#include <algorithm>
 #include <string>
 #include <vector>
 

@@ -140,7 +140,7 @@ bool CInstrumentFileWriter::save (const char* path)
                                             wave->displayName);
         ++written;
         if (instrument.saveProgress)
-            instrument.saveProgress ((double) written / storedCount);
+            instrument.saveProgress ((double)written / storedCount);
     }
     CInstrumentFileLayout::putClosing (serializer, articulations, waveNumbers);
     // The last moment a cancel keeps the old file.

@@ -1,5 +1,7 @@
 #include "DeviceHandling.h"
 
+#include "OpenFileWatch.h"
+#include "SampleNotices.h"
 #include "UserDialogs.h"
 
 namespace
@@ -29,8 +31,8 @@ private:
 };
 } // namespace
 
-DeviceHandling::DeviceHandling (AuditionChain& c, juce::ApplicationProperties& s, UserDialogs& d)
-    : chain (c), settings (s), dialogs (d)
+DeviceHandling::DeviceHandling (AuditionChain& c, juce::ApplicationProperties& s, UserDialogs& d, OpenFileWatch& w)
+    : chain (c), settings (s), dialogs (d), watch (w)
 {
 }
 
@@ -86,7 +88,20 @@ void DeviceHandling::applyDeviceSampleRate()
         if (model.CommitSampleRate (conversion))
             return;
     }
-    if (! conversion.cancelled)
+    // Samples that another program took away from the open file cannot be converted; the
+    // message names them and what becomes of them, so the window's watch need not say it again.
+    std::vector<uint32_t> unreadable;
+    for (uint32_t i = 0; i < model.wavePool.wavesCount; ++i)
+        if (! model.wavePool.ReplyWaveData (i)->IsReadable())
+            unreadable.push_back (i);
+    if (! conversion.cancelled && ! unreadable.empty())
+    {
+        watch.toldOf (unreadable);
+        dialogs.showMessage (
+            juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+            SampleNotices::notConverted (newRate, oldRate, SampleNotices::namesOf (model.wavePool, unreadable)));
+    }
+    else if (! conversion.cancelled)
     {
         const auto why = conversion.error.empty() ? juce::String() : "\n\n" + juce::String::fromUTF8 (conversion.error.c_str());
         dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Instrument Editor",

@@ -2,6 +2,7 @@
 
 #include "AuditionChain.h"
 
+class OpenFileWatch;
 class UserDialogs;
 
 /**
@@ -12,7 +13,8 @@ class UserDialogs;
 class DeviceHandling
 {
 public:
-    DeviceHandling (AuditionChain& chain, juce::ApplicationProperties& settings, UserDialogs& dialogs);
+    DeviceHandling (AuditionChain& chain, juce::ApplicationProperties& settings, UserDialogs& dialogs,
+                    OpenFileWatch& watch);
 
     /** Opens the device the settings file remembers and connects the chain to it. */
     void openSavedDevice();
@@ -29,4 +31,5 @@ private:
     AuditionChain& chain;
     juce::ApplicationProperties& settings;
     UserDialogs& dialogs;
+    OpenFileWatch& watch;
 };

@@ -4,14 +4,15 @@
 #include "BrowserFolder.h"
 #include "EditHistory.h"
 #include "InstrumentTransfer.h"
+#include "OpenFileWatch.h"
 #include "PanelStack.h"
 #include "RecentInstruments.h"
 #include "SampleNotices.h"
 #include "UserDialogs.h"
 
 InstrumentFileCommands::InstrumentFileCommands (AuditionChain& s, PanelStack& p, EditHistory& h, const BrowserFolder& f,
-                                                RecentInstruments& r, UserDialogs& d)
-    : sound (s), panels (p), history (h), folder (f), recent (r), dialogs (d)
+                                                RecentInstruments& r, UserDialogs& d, OpenFileWatch& w)
+    : sound (s), panels (p), history (h), folder (f), recent (r), dialogs (d), watch (w)
 {
 }
 
@@ -23,10 +24,14 @@ bool InstrumentFileCommands::saveInstrument()
 
     // Said before anything is chosen: the samples another program took away from the opened
     // file cannot be written, and the user should know it before the save, not only after.
-    if (const auto unreadable = sound.instrumentModel->UnreadableSamples(); !unreadable.empty())
+    const auto unreadable = sound.instrumentModel->UnreadableSamples();
+    if (!unreadable.empty())
+    {
+        watch.toldOf (unreadable);
         dialogs.showMessage (
             juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
             SampleNotices::beforeSave (SampleNotices::namesOf (sound.instrumentModel->wavePool, unreadable)));
+    }
 
     juce::File chosen;
     if (!dialogs.chooseFileToSave ("Save Korvane Instrument as ", folder.folder(), "*.kci", chosen))
@@ -53,12 +58,24 @@ bool InstrumentFileCommands::saveInstrument()
                                               [&] (UserDialogs::LongTask& task)
                                               {
                                                   model.cancelRequested = &task.cancelled;
+                                                  model.saveProgress = [&task] (double done) { task.report (done); };
                                                   const bool ok = model.ConvertInstrument (path.toRawUTF8());
                                                   model.cancelRequested = nullptr;
+                                                  model.saveProgress = nullptr;
                                                   return ok;
                                               });
     if (!written && model.lastError == CInstrument::kCancelledText)
         return false; // cancelled: the file that was there stays
+    // Another program changed the open file while the save read it: the save stopped, and says
+    // which samples the next one leaves out (the window's watch need not say it again).
+    if (const auto lost = model.UnreadableSamples(); !written && lost.size() > unreadable.size())
+    {
+        watch.toldOf (lost);
+        dialogs.showMessage (
+            juce::MessageBoxIconType::WarningIcon, "Instrument Editor",
+            SampleNotices::changedDuringSave (target.getFileName(), SampleNotices::namesOf (model.wavePool, lost)));
+        return false;
+    }
     if (!written)
     {
         const auto why = model.lastError.empty() ? juce::String ("The folder may be read-only or the disk full.")

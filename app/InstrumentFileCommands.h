@@ -5,6 +5,7 @@
 class AuditionChain;
 class BrowserFolder;
 class EditHistory;
+class OpenFileWatch;
 class PanelStack;
 class RecentInstruments;
 class UserDialogs;
@@ -18,7 +19,7 @@ class InstrumentFileCommands
 {
 public:
     InstrumentFileCommands (AuditionChain& sound, PanelStack& panels, EditHistory& history, const BrowserFolder& folder,
-                            RecentInstruments& recent, UserDialogs& dialogs);
+                            RecentInstruments& recent, UserDialogs& dialogs, OpenFileWatch& watch);
 
     /** True when the instrument was written. */
     bool saveInstrument();
@@ -43,4 +44,5 @@ private:
     const BrowserFolder& folder;
     RecentInstruments& recent;
     UserDialogs& dialogs;
+    OpenFileWatch& watch;
 };

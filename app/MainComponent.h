@@ -97,7 +97,6 @@ private:
     /** Before the buttons, which stop listening to it when they go. */
     juce::ApplicationCommandManager commands;
     juce::ApplicationProperties settings;
-    DeviceHandling deviceHandling{chain, settings, dialogs};
     VelocityKeyboard keyboard{chain.player.getKeyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard};
     AudioDemoSetupPage audioSetupPage{chain.audioDevices};
     WindowControls controls{*this};
@@ -108,12 +107,14 @@ private:
     EditHistory history;
     BrowserFolder browserFolder{fileBrowser, settings, dialogs};
     RecentInstruments recentInstruments{settings};
-    InstrumentFileCommands fileCommands{chain, panels, history, browserFolder, recentInstruments, dialogs};
+    /** Before the file commands and the device, which tell it of the changes they told of. */
+    OpenFileWatch openFileWatch{chain, panels, dialogs};
+    InstrumentFileCommands fileCommands{chain, panels, history, browserFolder, recentInstruments, dialogs, openFileWatch};
+    DeviceHandling deviceHandling{chain, settings, dialogs, openFileWatch};
     /** Dropped samples being read; before the panels go, it has stopped its workers. */
     SampleDrops drops{*this};
     ArticulationCommands articulationCommands{panels, history, dialogs, drops};
     AuditionControls auditionControls{chain, panels, *controls.playButton, *controls.volumeSlider, *controls.gainLabel};
-    OpenFileWatch openFileWatch{chain, panels, dialogs};
     /** Windows on the desktop at the last tick; see timerCallback. */
     int desktopWindows = 0;
 };

@@ -18,6 +18,15 @@ bool OpenFileWatch::announced (const CSampleFile& file) const
     return std::any_of (told.begin(), told.end(), [&] (const auto& weak) { return weak.lock().get() == &file; });
 }
 
+void OpenFileWatch::toldOf (const std::vector<uint32_t>& indices)
+{
+    const auto& pool = sound.instrumentModel->wavePool;
+    for (const auto index : indices)
+        if (index < pool.wavesCount)
+            if (auto file = pool.ReplyWaveData (index)->shareFile(); file != nullptr && !announced (*file))
+                told.push_back (std::move (file));
+}
+
 void OpenFileWatch::check()
 {
     // Never over another box, a chooser or a long task's window (a save may be reading the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
 
     /** One status call per file that samples are read from (one, after an open). */
     void check();
+    /** The files of the pool's samples at `indices` count as told of: another message named
+        those samples already (a save's). */
+    void toldOf (const std::vector<uint32_t>& indices);
 
 private:
     bool announced (const CSampleFile& file) const;

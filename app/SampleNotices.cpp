@@ -51,3 +51,22 @@ juce::String SampleNotices::afterSave (const std::vector<std::string>& names)
            "were opened from: " +
            listOf (names) + ".\n\nTheir cells were saved empty.";
 }
+
+juce::String SampleNotices::changedDuringSave (const juce::String& target, const std::vector<std::string>& names)
+{
+    return "The instrument was not saved: another program changed the instrument file while it was being saved, "
+           "and these samples can no longer be read from it: " +
+           listOf (names) + ".\n\nNothing was written; \"" + target +
+           "\" is as it was. They play only their first moments, and the next save leaves them out, with their "
+           "cells saved empty. Every edit is kept.";
+}
+
+juce::String SampleNotices::notConverted (uint32_t newRate, uint32_t oldRate, const std::vector<std::string>& names)
+{
+    return "The samples could not be converted to " + juce::String (newRate) +
+           " Hz: another program changed the instrument file since it was opened, and these samples can no longer "
+           "be read from it: " +
+           listOf (names) + ".\n\nEvery sample stays at " + juce::String (oldRate) +
+           " Hz. They play only their first moments, and the next save leaves them out, with their cells saved "
+           "empty. Every edit is kept.";
+}

@@ -24,6 +24,10 @@ public:
     static juce::String fileChanged (const std::vector<std::string>& names);
     static juce::String beforeSave (const std::vector<std::string>& names);
     static juce::String afterSave (const std::vector<std::string>& names);
+    /** A rate change from `oldRate` to `newRate` that could not be made because of them. */
+    static juce::String notConverted (uint32_t newRate, uint32_t oldRate, const std::vector<std::string>& names);
+    /** A save to the file named `target` that stopped because the open file changed meanwhile. */
+    static juce::String changedDuringSave (const juce::String& target, const std::vector<std::string>& names);
 
     /** Names a message box shows before the rest is counted: a dozen lines of names would
         push the message's meaning off the box. */

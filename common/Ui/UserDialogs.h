@@ -46,6 +46,18 @@ public:
     {
         std::atomic<double> progress { -1.0 };
         std::atomic<bool> cancelled { false };
+        /** Set by the dialogs that run the task, to act on the task's own thread at the moment a
+            piece of it is done: the one point between pieces that a test can reach, to do there
+            what another program might do meanwhile (change a file that a save is reading). */
+        std::function<void (double)> onProgress;
+
+        /** How the work says that it is `fraction` done. */
+        void report (double fraction)
+        {
+            progress = fraction;
+            if (onProgress)
+                onProgress (fraction);
+        }
     };
     /** Runs `work` off the message thread and returns its result; input to the program waits
         meanwhile, and a window with a progress bar and "Cancel" shows once the work has taken

@@ -1,11 +1,14 @@
 #include "AudioTestSupport.h"
-#include "WaveConverter.h"
 #include "GuiTestHelpers.h"
 #include "JackOutputs.h"
+#include "OpenFileChanges.h"
+#include "SavedInstrumentCheck.h"
 #include "ScriptedDialogs.h"
 #include "TestAudioFiles.h"
+#include "WaveConverter.h"
 #include "WindowDriver.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -291,3 +294,118 @@ TEST (AudioSetup, ACancelledRateChangeKeepsEverySampleAsItWas)
         EXPECT_TRUE (dialogs.calls.back().message.contains ("wrong pitch")) << dialogs.calls.back().message;
     }
 }
+
+#if !JUCE_WINDOWS // Windows refuses to shorten a file another program holds open
+TEST (AudioSetup, AnOpenFileCutDuringARateChangeLeavesTheSamplesAsOpenedAndEveryEdit)
+{
+    // The conversion runs on its own threads while the progress window waits: the file is cut
+    // as that work starts (before it reads the long sample's rest), or once it has read and
+    // converted everything but before the window takes the result.
+    const struct
+    {
+        const char* when;
+        bool atStart;
+    } cases[] = {{"as the conversion starts", true}, {"once the samples are converted", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.when);
+        AudioTest::ScopedAudioHome home;
+        ScriptedDialogs dialogs;
+        TestAudioFiles::TempFolder folder;
+        AudioTest::saveJackDeviceState();
+        MainComponent main;
+        ASSERT_NE (main.sound().audioDevices.getCurrentAudioDevice(), nullptr);
+        ASSERT_EQ (main.sound().instrumentModel->sampleRate, 44100u);
+
+        // A second, longer than the head kept in memory, and a short sample in memory whole.
+        const auto pad = folder.file ("Long Pad.wav");
+        const auto tick = folder.file ("Tick.wav");
+        ASSERT_TRUE (
+            TestAudioFiles::write (pad, "wav", 44100.0, 1, 24, 44100, TestAudioFiles::sine (220.0, 44100.0, 0.4f)));
+        ASSERT_TRUE (
+            TestAudioFiles::write (tick, "wav", 44100.0, 2, 16, 3000, TestAudioFiles::sine (990.0, 44100.0, 0.4f)));
+        auto* panel = WindowDriver::shownPanel (main);
+        panel->resizeGrid (1, 2);
+        GuiTest::pump (20);
+        panel->fillCell (0, 0, "Long Pad", AudioTest::addToPool (*main.sound().instrumentModel, pad));
+        panel->fillCell (0, 1, "Tick", AudioTest::addToPool (*main.sound().instrumentModel, tick));
+        main.sound().instrumentModel->wavePool.SetDisplayName (0, "Long Pad");
+        main.sound().instrumentModel->wavePool.SetDisplayName (1, "Tick");
+        const auto file = folder.file ("kit.kci");
+        dialogs.files.push_back (file);
+        WindowDriver::invoke (main, CommandIds::saveInstrument);
+        const auto asOpened = folder.file ("as opened.kci");
+        ASSERT_TRUE (file.copyFileTo (asOpened));
+        dialogs.files.push_back (file);
+        WindowDriver::invoke (main, CommandIds::openInstrument);
+        ASSERT_EQ (dialogs.count ("message"), 0);
+        panel = WindowDriver::shownPanel (main);
+        const int longIndex = panel->rows[0]->cells[0]->waveIndex;
+        const int shortIndex = panel->rows[0]->cells[1]->waveIndex;
+        ASSERT_GE (longIndex, 0);
+        ASSERT_GE (shortIndex, 0);
+        ASSERT_TRUE (main.sound().instrumentModel->wavePool.ReplyWaveData ((uint32_t)longIndex)->IsInFile());
+        panel->articulationName = "Edited";
+
+        bool cut = false;
+        dialogs.aroundLongTask = [&] (bool starting)
+        {
+            if (starting != c.atStart || cut)
+                return;
+            cut = true;
+            EXPECT_TRUE (OpenFileChanges::changeBehindTheProgram (OpenFileChanges::Change::cutShort,
+                                                                  file.getFullPathName().toStdString()));
+        };
+        dialogs.onDialog = [&] (juce::Component&)
+        { ASSERT_TRUE (AudioTest::reopenJackDeviceOn (main.sound().audioDevices, AudioTest::server48000())); };
+        runAudioSetup (main, dialogs);
+        dialogs.aroundLongTask = nullptr;
+        ASSERT_TRUE (cut) << "no conversion ran";
+        // A few of the window's ticks, for a notice of the change.
+        GuiTest::pump (1000);
+        auto said = dialogs.messages();
+        said.erase (
+            std::remove_if (said.begin(), said.end(), [] (const auto& m) { return m.contains ("wrong pitch"); }),
+            said.end());
+        if (c.atStart)
+        {
+            // Said once, naming the sample: the window's watch does not say it again. (A JACK
+            // server has one rate, so the device may stay at 48000 Hz, which is said apart.)
+            ASSERT_EQ (said.size(), 1u) << said.back();
+            EXPECT_TRUE (said[0].contains ("could not be converted to 48000 Hz") && said[0].contains ("\"Long Pad\"") &&
+                         !said[0].contains ("Tick") && said[0].contains ("stays at 44100 Hz") &&
+                         said[0].contains ("next save leaves them out"))
+                << said[0];
+        }
+        else
+        {
+            // Converted as opened, into memory: nothing reads the file any more, nothing is lost.
+            EXPECT_TRUE (said.empty()) << said.front();
+            EXPECT_FALSE (main.sound().instrumentModel->wavePool.ReplyWaveData ((uint32_t)longIndex)->IsInFile());
+        }
+
+        const uint32_t rate = c.atStart ? 44100u : 48000u;
+        EXPECT_EQ (main.sound().instrumentModel->sampleRate, rate);
+        EXPECT_EQ (main.sound().instrumentModel->wavePool.sampleRate, rate);
+        EXPECT_EQ (WindowDriver::shownPanel (main)->articulationName, "Edited");
+        // The short sample still sounds.
+        main.sound().loadCompressedDataIntoTransport (shortIndex);
+        EXPECT_NE (main.sound().auditionSource, nullptr);
+
+        const auto saved = folder.file ("saved.kci");
+        dialogs.files.push_back (saved);
+        const size_t toldBeforeSave = dialogs.calls.size();
+        WindowDriver::invoke (main, CommandIds::saveInstrument);
+        int savedWithout = 0;
+        for (size_t i = toldBeforeSave; i < dialogs.calls.size(); ++i)
+            savedWithout += dialogs.calls[i].message.contains ("saved without") ? 1 : 0;
+        EXPECT_EQ (savedWithout, c.atStart ? 1 : 0);
+
+        // Every sample saved is the one opened, at the instrument's rate now; the edit is kept.
+        const std::vector<std::string> leftOut =
+            c.atStart ? std::vector<std::string>{"Long Pad"} : std::vector<std::string>();
+        EXPECT_EQ (SavedInstrumentCheck::slotNames (asOpened, saved, rate, "Edited", leftOut),
+                   (std::vector<std::string>{c.atStart ? "" : "Long Pad", "Tick"}));
+    }
+}
+#endif

@@ -4,14 +4,14 @@
 // file over it, deletes it) the program neither stops nor trusts changed bytes, and a save
 // writes every sample as it was opened or leaves it out by name.
 #include "InstrumentFileTestRecords.h"
+#include "OpenFileChanges.h"
 #include "SampleFile.h"
 #include "SampleStreamer.h"
 #include "TestAudioFiles.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <vector>
 
 using namespace KciTest;
@@ -82,52 +82,8 @@ struct OpenedFile
     }
 };
 
-/** What another program does to the open file. */
-enum class Change
-{
-    cutShort,
-    cutToZero,
-    rewrittenInPlace,
-    renamedOver,
-    deleted
-};
-
-void changeBehindTheProgram (Change change, const std::string& path)
-{
-    switch (change)
-    {
-        case Change::cutShort:
-            std::filesystem::resize_file (path, 3000);
-            break;
-        case Change::cutToZero:
-            std::filesystem::resize_file (path, 0);
-            break;
-        case Change::rewrittenInPlace:
-        {
-            // Other bytes of the same length, written into the same file; its time moves on
-            // (a clock tick may be coarser than the test, so it is moved on purpose).
-            const auto size = std::filesystem::file_size (path);
-            {
-                std::fstream out (path, std::ios::in | std::ios::out | std::ios::binary);
-                out.seekp ((std::streamoff) size / 2);
-                const std::vector<char> noise (4096, (char) 0x5a);
-                out.write (noise.data(), (std::streamsize) noise.size());
-            }
-            std::filesystem::last_write_time (path, std::filesystem::last_write_time (path) + std::chrono::seconds (3));
-            break;
-        }
-        case Change::renamedOver:
-        {
-            const auto other = path + ".other";
-            std::ofstream (other, std::ios::binary) << "another program's file";
-            std::filesystem::rename (other, path);
-            break;
-        }
-        case Change::deleted:
-            std::filesystem::remove (path);
-            break;
-    }
-}
+using OpenFileChanges::Change;
+using OpenFileChanges::changeBehindTheProgram;
 } // namespace
 
 TEST (SampleStreaming, LongSamplesKeepTheirHeadsAndDecodeAsCopiesDo)
@@ -205,10 +161,10 @@ TEST (SampleStreaming, WhatAnotherProgramDoesToTheOpenFileNeverChangesWhatIsSave
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE ((int) c.change);
+        SCOPED_TRACE (OpenFileChanges::nameOf (c.change));
         OpenedFile opened;
         opened.model.articulations[0].name = "edited";
-        changeBehindTheProgram (c.change, opened.path);
+        ASSERT_TRUE (changeBehindTheProgram (c.change, opened.path));
 
         std::vector<uint32_t> expectedLost;
         if (! c.samplesStayReadable)

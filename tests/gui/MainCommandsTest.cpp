@@ -6,7 +6,9 @@
 #include "GuiTestHelpers.h"
 #include "Instrument.h"
 #include "InstrumentTransfer.h"
+#include "OpenFileChanges.h"
 #include "PlayerProgram.h"
+#include "SavedInstrumentCheck.h"
 #include "ScriptedDialogs.h"
 #include "TestAudioFiles.h"
 #include "WindowDriver.h"
@@ -618,6 +620,94 @@ TEST (MainCommands, AnOpenFileChangedBehindTheWindowIsToldOnceAndItsLongSampleIs
         EXPECT_EQ (check.wavePool.GetDisplayName (slots[2].waveIdx), "Dropped Tom");
         for (uint32_t i = 0; i < check.wavePool.wavesCount; ++i)
             EXPECT_NE (check.wavePool.GetDisplayName (i), "Long Kick");
+    }
+}
+#endif
+
+#if !JUCE_WINDOWS // Windows refuses to change a file another program holds open
+TEST (MainCommands, AnOpenFileChangedInTheMiddleOfASaveFailsItWholeAndTheNextSaveLeavesItsSampleOut)
+{
+    using OpenFileChanges::Change;
+    const struct
+    {
+        Change change;
+        bool overTheOpenFile; // else to a name that holds an older save
+    } cases[] = {
+        {Change::cutShort, false},
+        {Change::rewrittenInPlace, false},
+        {Change::cutToZero, true},
+        {Change::rewrittenInPlace, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (OpenFileChanges::nameOf (c.change)) +
+                      (c.overTheOpenFile ? ", over it" : ", elsewhere"));
+        TempFolder folder;
+        const auto file = folder.file ("kit.kci");
+        const auto older = folder.file ("older.kci");
+        {
+            Editor maker;
+            maker.setGrid (maker.panel (0), 1, 3);
+            // Written in pool order: the short sample first, so that the long one, whose rest is
+            // read from the open file, is written after the first report of progress.
+            maker.panel (0).fillCell (0, 0, {}, maker.pooled (writeTone (folder, "Short Snare.wav", 900.0)));
+            const auto kick = folder.file ("Long Kick.wav");
+            TestAudioFiles::write (kick, "wav", 44100.0, 1, 16, 44100, TestAudioFiles::sine (110.0, 44100.0));
+            maker.panel (0).fillCell (0, 1, {}, maker.pooled (kick));
+            maker.panel (0).fillCell (0, 2, {}, maker.pooled (writeTone (folder, "Old Hat.wav", 5000.0)));
+            ASSERT_TRUE (maker.save (file));
+            maker.panel (0).articulationName = "Older";
+            ASSERT_TRUE (maker.save (older));
+        }
+        const auto asOpened = folder.file ("as opened.kci");
+        ASSERT_TRUE (file.copyFileTo (asOpened));
+
+        Editor editor;
+        editor.open (file);
+        ASSERT_EQ (editor.dialogs.count ("message"), 0);
+        auto& panel = editor.panel (0);
+        panel.articulationName = "Edited";
+        panel.fillCell (0, 2, {}, editor.pooled (writeTone (folder, "Dropped Tom.wav", 300.0)));
+
+        const auto target = c.overTheOpenFile ? file : older;
+        juce::MemoryBlock targetBefore;
+        bool changed = false;
+        editor.dialogs.onLongTaskProgress = [&] (double done)
+        {
+            if (changed || done >= 1.0)
+                return;
+            changed = true;
+            EXPECT_TRUE (OpenFileChanges::changeBehindTheProgram (c.change, file.getFullPathName().toStdString()));
+            target.loadFileAsData (targetBefore);
+        };
+        EXPECT_FALSE (editor.save (target));
+        ASSERT_TRUE (changed) << "the save never reported its progress";
+        ASSERT_EQ (editor.dialogs.count ("message"), 1);
+        const auto failed = editor.dialogs.calls.back().message;
+        EXPECT_TRUE (failed.contains ("was not saved") && failed.contains ("\"Long Kick\"") &&
+                     !failed.contains ("Short Snare") &&
+                     failed.contains ("\"" + target.getFileName() + "\" is as it was") &&
+                     failed.contains ("next save leaves them out") && failed.contains ("Every edit is kept"))
+            << failed;
+        juce::MemoryBlock targetAfter;
+        target.loadFileAsData (targetAfter);
+        EXPECT_TRUE (targetAfter == targetBefore) << "the file that was there stays as it was";
+        EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*.kci"),
+                   3)
+            << "no new file beside it";
+        // The window's timer has nothing more to say: the save told of the change already.
+        GuiTest::pump (1000);
+        EXPECT_EQ (editor.dialogs.count ("message"), 1) << editor.dialogs.calls.back().message;
+
+        // The edits are all in the window still: the second save writes them, without the sample.
+        editor.dialogs.onLongTaskProgress = nullptr;
+        editor.save (target);
+        const auto said = editor.dialogs.messages();
+        ASSERT_EQ (said.size(), 3u) << said.back();
+        EXPECT_TRUE (said[1].contains ("leaves out") && said[1].contains ("\"Long Kick\"")) << said[1];
+        EXPECT_TRUE (said[2].contains ("saved without") && said[2].contains ("\"Long Kick\"")) << said[2];
+        EXPECT_EQ (SavedInstrumentCheck::slotNames (asOpened, target, 44100, "Edited", {"Long Kick"}),
+                   (std::vector<std::string>{"Short Snare", "", "Dropped Tom"}));
     }
 }
 #endif

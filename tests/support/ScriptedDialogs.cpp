@@ -20,6 +20,15 @@ int ScriptedDialogs::count (const juce::String& kind) const
     return n;
 }
 
+std::vector<juce::String> ScriptedDialogs::messages() const
+{
+    std::vector<juce::String> said;
+    for (const auto& call : calls)
+        if (call.kind == "message")
+            said.push_back (call.message);
+    return said;
+}
+
 bool ScriptedDialogs::nextAnswer()
 {
     if (answers.empty())
@@ -107,8 +116,17 @@ bool ScriptedDialogs::runLongTask (const juce::String& title, const std::functio
     if (cancelLongTask)
         task.cancelled = true; // pressed before the work could finish
     cancelLongTask = false;
+    task.onProgress = onLongTaskProgress;
     bool result = false;
-    std::thread worker ([&] { result = work (task); });
+    std::thread worker (
+        [&]
+        {
+            if (aroundLongTask)
+                aroundLongTask (true);
+            result = work (task);
+            if (aroundLongTask)
+                aroundLongTask (false);
+        });
     worker.join();
     return result && ! task.cancelled;
 }

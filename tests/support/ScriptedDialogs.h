@@ -32,10 +32,18 @@ public:
     bool cancelLongTask = false;
     /** Picks the item of a popup menu (its id; 0 dismisses it); without it, menus are dismissed. */
     std::function<int (const juce::PopupMenu&)> onMenu;
+    /** Runs on a long task's own thread each time the task reports progress (for instance to
+        change a file in the middle of a save). */
+    std::function<void (double)> onLongTaskProgress;
+    /** Runs on a long task's own thread just before its work starts and just after it ends,
+        while the program still waits for the task (true before, false after). */
+    std::function<void (bool)> aroundLongTask;
     /** Runs while a modal dialog would be open (for instance to change the device). */
     std::function<void (juce::Component&)> onDialog;
 
     int count (const juce::String& kind) const;
+    /** The texts of the message boxes shown, in order. */
+    std::vector<juce::String> messages() const;
 
     void showMessage (juce::MessageBoxIconType, const juce::String& title, const juce::String& message) override;
     bool askYesNo (juce::MessageBoxIconType, const juce::String& title, const juce::String& message,

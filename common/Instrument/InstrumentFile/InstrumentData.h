@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,9 @@ public:
         operation stops at the next record and fails with kCancelledText, leaving the file that
         was there (a save) or an empty model (a load). */
     const std::atomic<bool>* cancelRequested = nullptr;
+    /** Set by a caller that shows a save's progress: called on the saving thread after each
+        sample is written, with the fraction of the samples written so far. */
+    std::function<void (double)> saveProgress;
     static constexpr const char* kCancelledText = "Cancelled.";
 
     CInstrumentSerializer serializer;

@@ -108,6 +108,7 @@ bool CInstrumentFileWriter::save (const char* path)
     // same instrument would otherwise be written differently depending on unused samples.
     const uint32_t fileRate = poolSize > 0 ? wavePool.ReplyWaveData (0)->sampleRate : wavePool.sampleRate;
     CInstrumentFileLayout::putOpening (serializer, fileRate, storedCount);
+    uint32_t written = 0;
     for (uint32_t i = 0; i < poolSize && serializer.writeOk(); ++i)
     {
         if (waveNumbers[i] == kEmptyWaveIdx)
@@ -137,6 +138,9 @@ bool CInstrumentFileWriter::save (const char* path)
         serializer.putCompressedWaveRecord (eTagCompressedWave, wave->IsStereo() ? 2 : 1, stream,
                                             wave->ReplyCompressedDataSizeInBits(), wave->ReplySamplesCount(),
                                             wave->displayName);
+        ++written;
+        if (instrument.saveProgress)
+            instrument.saveProgress ((double)written / storedCount);
     }
     CInstrumentFileLayout::putClosing (serializer, articulations, waveNumbers);
     // The last moment a cancel keeps the old file.

@@ -21,6 +21,14 @@ public:
         ASSERT_TRUE (temp.file (name).replaceWithData (bytes.data(), bytes.size()));
     }
 
+    /** Program `program` of `bank` imported on its own, over the last import's file; the tool's
+        messages are in `err`. */
+    void importProgram (const std::string& bank, size_t program, CInstrument& instrument)
+    {
+        ASSERT_EQ (run ({ "import", bank, "--program", std::to_string (program), "-o", "one.kci", "--force" }), 0) << err;
+        load (path ("one.kci"), instrument);
+    }
+
     /** The first cell of the first layer of articulation 0, which is to be the one sample of its
         layer: `left` and `right` (16-bit values) as its two channels. */
     void expectStereoPair (CInstrument& instrument, const Sf2Fixture::Sample& left, const Sf2Fixture::Sample& right)
@@ -221,9 +229,8 @@ TEST_F (BankImportTest, AttenuationsAddUpWithinTheirRange)
     for (size_t i = 0; i < std::size (cases); ++i)
     {
         SCOPED_TRACE (i);
-        ASSERT_EQ (run ({ "import", "tone.sf2", "--program", std::to_string (i), "-o", "tone.kci", "--force" }), 0) << err;
         CInstrument instrument (0);
-        load (path ("tone.kci"), instrument);
+        ASSERT_NO_FATAL_FAILURE (importProgram ("tone.sf2", i, instrument));
         EXPECT_FLOAT_EQ (instrument.articulations[0].layers[0].maxVolume, (float) std::pow (10.0, cases[i].decibels / 20.0));
     }
 }
@@ -250,9 +257,8 @@ TEST_F (BankImportTest, ReleaseTimesBeyondTheLimitOfEveryBankFormatAreCutAndTold
     for (size_t i = 0; i < std::size (cases); ++i)
     {
         SCOPED_TRACE (i);
-        ASSERT_EQ (run ({ "import", "tone.sf2", "--program", std::to_string (i), "-o", "tone.kci", "--force" }), 0) << err;
         CInstrument instrument (0);
-        load (path ("tone.kci"), instrument);
+        ASSERT_NO_FATAL_FAILURE (importProgram ("tone.sf2", i, instrument));
         EXPECT_NEAR (instrument.articulations[0].layers[0].minReleaseTime, cases[i].seconds, 1e-3f);
         // Told of the imported preset only, not of the others in the bank.
         const auto note = "cut to 60 s (Tone " + std::to_string (i) + ")\n";

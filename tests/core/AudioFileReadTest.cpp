@@ -294,6 +294,54 @@ TEST (AudioFileRead, WidthsThatAreNotWholeBytesReadTheirValues)
     }
 }
 
+// 16- and 24-bit WAV data is read without JUCE's reader; AIFF still goes through it. Both
+// must give the floats JUCE's integers give: the word divided by 2^31 - 1.
+TEST (AudioFileRead, WholeByteWidthsGiveTheFloatsOfTheirWords)
+{
+    TempFolder folder;
+    const struct
+    {
+        int channels, bits;
+        std::vector<int> values;
+        bool aiff;
+    } cases[] = {
+        { 1, 16, { 32767, -32768, 1, -1, 0, 12345 }, false },
+        { 2, 16, { -32768, 32767, 3, -3, 20000, -20001 }, false },
+        { 1, 24, { 8388607, -8388608, 1, -1, 0, 4000001 }, false },
+        { 2, 24, { -8388608, 8388607, 7, -7, 1234567, -7654321 }, false },
+        { 2, 16, { -32768, 32767, 3, -3 }, true },
+        { 1, 24, { 8388607, -8388608, 1, -1 }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << (c.aiff ? "AIFF, " : "WAV, ") << c.bits << " bits, " << c.channels
+                                         << " channels");
+        const auto file = folder.file (c.aiff ? "whole.aif" : "whole.wav");
+        writeBytes (file, c.aiff ? oddWidthAiff (c.channels, c.bits, c.bits / 8, c.values)
+                                 : oddWidthWav (c.channels, c.bits, c.bits / 8, c.values));
+        CWaveData wave;
+        std::string reason;
+        ASSERT_TRUE (wave.readByJuce (pathOf (file).c_str(), &reason)) << reason;
+        ASSERT_EQ (wave.ReplySamplesCount(), c.values.size());
+        for (size_t i = 0; i < c.values.size(); ++i)
+        {
+            const auto word = (int32_t) ((uint32_t) c.values[i] << (32 - c.bits));
+            EXPECT_EQ (wave.ReplyFloatData()[i], (float) ((double) word / 2147483647.0)) << "value " << i;
+        }
+    }
+
+    // The direct reading multiplies where JUCE's integers are divided; for every value of 24
+    // bits or fewer at the top of its word the float is the same.
+    constexpr double kScale = 1.0 / 2147483647.0;
+    int differing = 0;
+    for (int32_t v = -(1 << 23); v < (1 << 23); ++v)
+    {
+        const auto word = (int32_t) ((uint32_t) v << 8);
+        differing += (float) ((double) word * kScale) != (float) ((double) word / 2147483647.0);
+    }
+    EXPECT_EQ (differing, 0);
+}
+
 TEST (AudioFileRead, FramesAreBoundedByTheDataPresent)
 {
     TempFolder folder;

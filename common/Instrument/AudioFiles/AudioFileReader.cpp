@@ -92,6 +92,52 @@ bool readContainedValues (const juce::File& file, const CAudioFileCheck& check, 
     }
     return true;
 }
+/** Whether the values of `check`'s file can be read as readPlainValues reads them: 16- or 24-bit
+    little-endian WAV data, all of whose channels are read. */
+bool hasPlainValues (const CAudioFileCheck& check, int channelCount, unsigned readerBits)
+{
+    return check.kind == CAudioFileCheck::Kind::wav && check.plainPcm && ! check.bigEndian
+           && check.bytesPerValue == 0 && (check.bitsPerSample == 16 || check.bitsPerSample == 24)
+           && readerBits == check.bitsPerSample && check.channels == (unsigned) channelCount;
+}
+
+/** Reads 16- or 24-bit little-endian WAV values straight from the data, as JUCE's reader would
+    deliver them but without its copy into integers and back: a pack reads gigabytes of them.
+    The floats are the same: a value of at most 24 bits at the top of a 32-bit word, times
+    1 / (2^31 - 1), rounds to the same float as the word divided by 2^31 - 1, since the exact
+    quotient lies far closer to that float than to either neighbour. */
+bool readPlainValues (const juce::File& file, const CAudioFileCheck& check, uint64_t frames, float* out,
+                      std::vector<unsigned char>& bytes)
+{
+    juce::FileInputStream in (file);
+    if (in.failedToOpen() || ! in.setPosition ((juce::int64) check.dataOffset))
+        return false;
+    const unsigned width = check.bitsPerSample / 8;
+    const size_t frameBytes = (size_t) width * check.channels;
+    constexpr size_t kPieceFrames = 65536;
+    bytes.resize (std::max (bytes.size(), kPieceFrames * frameBytes));
+    constexpr double kScale = 1.0 / 2147483647.0;
+    for (uint64_t done = 0; done < frames;)
+    {
+        const size_t n = (size_t) std::min<uint64_t> (frames - done, kPieceFrames);
+        if (in.read (bytes.data(), (int) (n * frameBytes)) != (int) (n * frameBytes))
+            return false;
+        const size_t values = n * check.channels;
+        const unsigned char* v = bytes.data();
+        if (width == 2)
+            for (size_t i = 0; i < values; ++i, v += 2)
+                out[i] = (float) ((double) (int32_t) (((uint32_t) v[0] << 16) | ((uint32_t) v[1] << 24)) * kScale);
+        else
+            for (size_t i = 0; i < values; ++i, v += 3)
+                out[i] = (float) ((double) (int32_t) (((uint32_t) v[0] << 8) | ((uint32_t) v[1] << 16)
+                                                      | ((uint32_t) v[2] << 24))
+                                  * kScale);
+        out += values;
+        done += n;
+    }
+    return true;
+}
+
 /** True when a FLAC file that decoded to zeros is silence indeed: every frame it states was
     decoded and its MD5 of the decoded values (little-endian, whole bytes per value) is that of
     zeros. A damaged or cut file decodes to zeros where it fails, and its MD5 then differs. */
@@ -265,6 +311,11 @@ bool CAudioFileReader::fill (Opened& opened, float* samples)
     if (check.bytesPerValue != 0)
     {
         if (!readContainedValues (opened.file, check, (uint64_t)frameCount, samples))
+            return refuse ("the file's audio data cannot be read");
+    }
+    else if (hasPlainValues (check, channelCount, reader->bitsPerSample))
+    {
+        if (!readPlainValues (opened.file, check, (uint64_t)frameCount, samples, rawPieces))
             return refuse ("the file's audio data cannot be read");
     }
     else

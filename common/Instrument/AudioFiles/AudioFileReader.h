@@ -49,6 +49,8 @@ private:
 
     /** The integers JUCE reads into, a piece at a time; kept from read to read. */
     std::vector<int> pieces;
+    /** The bytes of 16- and 24-bit WAV data, read without JUCE a piece at a time; kept too. */
+    std::vector<unsigned char> rawPieces;
 
     void clearResult();
     bool fail (const std::string& why);

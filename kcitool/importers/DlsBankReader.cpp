@@ -18,16 +18,12 @@ constexpr double kGainUnitsPerDb = 655360.0;
 
 DlsBankReader::DlsBankReader (const std::string& file, const RiffTree& tree) : path (file), releases (tree) {}
 
-DlsBankReader::~DlsBankReader()
-{
-    bank.reset(); // before the RIFF file it reads from
-    riff.reset();
-}
+// Out of line, where libgig's types are complete.
+DlsBankReader::~DlsBankReader() = default;
 
 bool DlsBankReader::readPresets (std::vector<BankPreset>& presets, std::string& problem)
 {
-    const LibgigQuiet quiet;
-    try
+    return LibgigQuiet::guard (problem, [&]
     {
         riff = std::make_unique<RIFF::File> (path);
         bank = std::make_unique<DLS::File> (riff.get());
@@ -71,13 +67,8 @@ bool DlsBankReader::readPresets (std::vector<BankPreset>& presets, std::string& 
             preset.dropped = dropped.take();
             presets.push_back (std::move (preset));
         }
-    }
-    catch (const RIFF::Exception& e)
-    {
-        problem = "is damaged: " + e.Message;
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool DlsBankReader::writeSample (const std::string& key, BankSampleFolder& folder, std::string& written, std::string& problem)
@@ -89,18 +80,12 @@ bool DlsBankReader::writeSample (const std::string& key, BankSampleFolder& folde
         return false;
     }
     DLS::Sample* sample = samples[index];
-    const LibgigQuiet quiet;
-    try
+    return LibgigQuiet::guard (problem, [&]
     {
         const auto* data = static_cast<const uint8_t*> (sample->LoadSampleData());
         const bool ok = folder.writePcm (key, sample->pInfo->Name, data, (size_t) sample->GetSize(), sample->Channels,
                                          sample->BitDepth, sample->SamplesPerSecond, written, problem);
         sample->ReleaseSampleData();
         return ok;
-    }
-    catch (const RIFF::Exception& e)
-    {
-        problem = "is damaged: " + e.Message;
-        return false;
-    }
+    });
 }

@@ -33,6 +33,7 @@ public:
 
 private:
     std::string path;
+    // Declared before the bank, which reads from it: the bank goes first.
     std::unique_ptr<RIFF::File> riff;
     std::unique_ptr<DLS::File> bank;
     std::vector<DLS::Sample*> samples;

@@ -28,16 +28,12 @@ int upperVelocity (gig::Region& region, uint32_t index, int d, int zone)
 
 GigBankReader::GigBankReader (const std::string& file) : path (file) {}
 
-GigBankReader::~GigBankReader()
-{
-    bank.reset(); // before the RIFF file it reads from
-    riff.reset();
-}
+// Out of line, where libgig's types are complete.
+GigBankReader::~GigBankReader() = default;
 
 bool GigBankReader::readPresets (std::vector<BankPreset>& presets, std::string& problem)
 {
-    const LibgigQuiet quiet;
-    try
+    return LibgigQuiet::guard (problem, [&]
     {
         riff = std::make_unique<RIFF::File> (path);
         bank = std::make_unique<gig::File> (riff.get());
@@ -55,13 +51,8 @@ bool GigBankReader::readPresets (std::vector<BankPreset>& presets, std::string& 
             preset.dropped = dropped.take();
             presets.push_back (std::move (preset));
         }
-    }
-    catch (const RIFF::Exception& e)
-    {
-        problem = "is damaged: " + e.Message;
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 void GigBankReader::addRegions (gig::Region& region, BankPreset& preset)
@@ -131,8 +122,7 @@ bool GigBankReader::writeSample (const std::string& key, BankSampleFolder& folde
         return false;
     }
     gig::Sample* sample = samples[index];
-    const LibgigQuiet quiet;
-    try
+    return LibgigQuiet::guard (problem, [&]
     {
         const gig::buffer_t data = sample->LoadSampleData();
         const bool ok = folder.writePcm (key, sample->pInfo->Name, static_cast<const uint8_t*> (data.pStart),
@@ -140,10 +130,5 @@ bool GigBankReader::writeSample (const std::string& key, BankSampleFolder& folde
                                          sample->SamplesPerSecond, written, problem);
         sample->ReleaseSampleData();
         return ok;
-    }
-    catch (const RIFF::Exception& e)
-    {
-        problem = "is damaged: " + e.Message;
-        return false;
-    }
+    });
 }

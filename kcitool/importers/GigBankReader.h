@@ -32,6 +32,7 @@ public:
 
 private:
     std::string path;
+    // Declared before the bank, which reads from it: the bank goes first.
     std::unique_ptr<RIFF::File> riff;
     std::unique_ptr<gig::File> bank;
     std::vector<gig::Sample*> samples;

@@ -37,16 +37,12 @@ std::string trimmed (std::string name)
 
 Sf2BankReader::Sf2BankReader (const std::string& file, const RiffTree& checked) : path (file), tree (checked) {}
 
-Sf2BankReader::~Sf2BankReader()
-{
-    bank.reset(); // before the RIFF file it reads from
-    riff.reset();
-}
+// Out of line, where libgig's types are complete.
+Sf2BankReader::~Sf2BankReader() = default;
 
 bool Sf2BankReader::readPresets (std::vector<BankPreset>& presets, std::string& problem)
 {
-    const LibgigQuiet quiet;
-    try
+    return LibgigQuiet::guard (problem, [&]
     {
         riff = std::make_unique<RIFF::File> (path);
         bank = std::make_unique<sf2::File> (riff.get());
@@ -67,13 +63,8 @@ bool Sf2BankReader::readPresets (std::vector<BankPreset>& presets, std::string& 
             preset.dropped = dropped.take();
             presets.push_back (std::move (preset));
         }
-    }
-    catch (const RIFF::Exception& e)
-    {
-        problem = "is damaged: " + e.Message;
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 void Sf2BankReader::addRegions (int presetIndex, BankPreset& preset)

@@ -39,6 +39,7 @@ public:
 private:
     std::string path;
     const RiffTree& tree;
+    // Declared before the bank, which reads from it: the bank goes first.
     std::unique_ptr<RIFF::File> riff;
     std::unique_ptr<sf2::File> bank;
     std::unique_ptr<Sf2ZoneValues> attenuations, pans;

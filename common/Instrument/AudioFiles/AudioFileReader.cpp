@@ -64,56 +64,33 @@ std::unique_ptr<juce::AudioFormatReader> createReaderByContent (juce::AudioForma
     return nullptr;
 }
 
-/** Reads integer values whose width is not a whole number of bytes straight from the data:
-    each value sits in the top bits of its `bytesPerValue`-byte container. */
-bool readContainedValues (const juce::File& file, const CAudioFileCheck& check, uint64_t frames, float* out)
+/** Whether `check`'s file is read by readIntegerValues rather than JUCE: values whose width
+    is not a whole number of bytes (which JUCE's readers miscount), and 16- or 24-bit
+    little-endian WAV data, all of whose channels are read (a pack reads gigabytes of it, and
+    JUCE would copy it into integers first). */
+bool readsIntegerValues (const CAudioFileCheck& check, int channelCount, unsigned readerBits)
 {
-    auto stream = file.createInputStream();
-    if (stream == nullptr || ! stream->setPosition ((juce::int64) check.dataOffset))
-        return false;
-    juce::BufferedInputStream in (stream.release(), 65536, true);
-    const unsigned width = check.bytesPerValue;
-    const uint64_t values = frames * check.channels;
-    std::vector<unsigned char> bytes ((size_t) width * 4096);
-    for (uint64_t done = 0; done < values;)
-    {
-        const size_t n = (size_t) std::min<uint64_t> (values - done, 4096);
-        if (in.read (bytes.data(), (int) (n * width)) != (int) (n * width))
-            return false;
-        for (size_t i = 0; i < n; ++i)
-        {
-            const unsigned char* v = bytes.data() + i * width;
-            uint32_t word = 0;
-            for (unsigned b = 0; b < width; ++b)
-                word |= (uint32_t) v[check.bigEndian ? b : width - 1 - b] << (24 - 8 * b);
-            out[done + i] = (float) ((double) (int32_t) word / 2147483647.0);
-        }
-        done += n;
-    }
-    return true;
-}
-/** Whether the values of `check`'s file can be read as readPlainValues reads them: 16- or 24-bit
-    little-endian WAV data, all of whose channels are read. */
-bool hasPlainValues (const CAudioFileCheck& check, int channelCount, unsigned readerBits)
-{
+    if (check.bytesPerValue != 0)
+        return true;
     return check.kind == CAudioFileCheck::Kind::wav && check.plainPcm && ! check.bigEndian
-           && check.bytesPerValue == 0 && (check.bitsPerSample == 16 || check.bitsPerSample == 24)
-           && readerBits == check.bitsPerSample && check.channels == (unsigned) channelCount;
+           && (check.bitsPerSample == 16 || check.bitsPerSample == 24) && readerBits == check.bitsPerSample
+           && check.channels == (unsigned) channelCount;
 }
 
-/** Reads 16- or 24-bit little-endian WAV values straight from the data, as JUCE's reader would
-    deliver them but without its copy into integers and back: a pack reads gigabytes of them.
-    The floats are the same: a value of at most 24 bits at the top of a 32-bit word, times
-    1 / (2^31 - 1), rounds to the same float as the word divided by 2^31 - 1, since the exact
-    quotient lies far closer to that float than to either neighbour. */
-bool readPlainValues (const juce::File& file, const CAudioFileCheck& check, uint64_t frames, float* out,
-                      std::vector<unsigned char>& bytes)
+/** Reads integer PCM straight from the data: each value at the top of its container (of
+    `bytesPerValue` bytes, else of whole bytes), as the float JUCE's integers give, the word
+    divided by 2^31 - 1. For 16- and 24-bit little-endian values it multiplies by
+    1 / (2^31 - 1) instead, which gives the same floats: the exact quotient of a value of at
+    most 24 bits lies far closer to that float than to either neighbour. */
+bool readIntegerValues (const juce::File& file, const CAudioFileCheck& check, uint64_t frames, float* out,
+                        std::vector<unsigned char>& bytes)
 {
     juce::FileInputStream in (file);
     if (in.failedToOpen() || ! in.setPosition ((juce::int64) check.dataOffset))
         return false;
-    const unsigned width = check.bitsPerSample / 8;
+    const unsigned width = check.bytesPerValue != 0 ? check.bytesPerValue : check.bitsPerSample / 8;
     const size_t frameBytes = (size_t) width * check.channels;
+    const bool plain = check.bytesPerValue == 0 && ! check.bigEndian;
     constexpr size_t kPieceFrames = 65536;
     bytes.resize (std::max (bytes.size(), kPieceFrames * frameBytes));
     constexpr double kScale = 1.0 / 2147483647.0;
@@ -124,14 +101,22 @@ bool readPlainValues (const juce::File& file, const CAudioFileCheck& check, uint
             return false;
         const size_t values = n * check.channels;
         const unsigned char* v = bytes.data();
-        if (width == 2)
+        if (plain && width == 2)
             for (size_t i = 0; i < values; ++i, v += 2)
                 out[i] = (float) ((double) (int32_t) (((uint32_t) v[0] << 16) | ((uint32_t) v[1] << 24)) * kScale);
-        else
+        else if (plain && width == 3)
             for (size_t i = 0; i < values; ++i, v += 3)
                 out[i] = (float) ((double) (int32_t) (((uint32_t) v[0] << 8) | ((uint32_t) v[1] << 16)
                                                       | ((uint32_t) v[2] << 24))
                                   * kScale);
+        else
+            for (size_t i = 0; i < values; ++i, v += width)
+            {
+                uint32_t word = 0;
+                for (unsigned b = 0; b < width; ++b)
+                    word |= (uint32_t) v[check.bigEndian ? b : width - 1 - b] << (24 - 8 * b);
+                out[i] = (float) ((double) (int32_t) word / 2147483647.0);
+            }
         out += values;
         done += n;
     }
@@ -308,14 +293,9 @@ bool CAudioFileReader::fill (Opened& opened, float* samples)
     const int channelCount = opened.channelCount;
     int64_t frameCount = opened.frameCount;
 
-    if (check.bytesPerValue != 0)
+    if (readsIntegerValues (check, channelCount, reader->bitsPerSample))
     {
-        if (!readContainedValues (opened.file, check, (uint64_t)frameCount, samples))
-            return refuse ("the file's audio data cannot be read");
-    }
-    else if (hasPlainValues (check, channelCount, reader->bitsPerSample))
-    {
-        if (!readPlainValues (opened.file, check, (uint64_t)frameCount, samples, rawPieces))
+        if (!readIntegerValues (opened.file, check, (uint64_t)frameCount, samples, rawPieces))
             return refuse ("the file's audio data cannot be read");
     }
     else

@@ -49,7 +49,7 @@ private:
 
     /** The integers JUCE reads into, a piece at a time; kept from read to read. */
     std::vector<int> pieces;
-    /** The bytes of 16- and 24-bit WAV data, read without JUCE a piece at a time; kept too. */
+    /** The bytes of integer data read without JUCE, a piece at a time; kept from read to read too. */
     std::vector<unsigned char> rawPieces;
 
     void clearResult();

@@ -2,9 +2,11 @@
 // header-only files, and hostile headers refused, with a reason, before JUCE reads them.
 #include "AudioFileCheck.h"
 #include "InstrumentData.h"
+#include "PcmWords.h"
 #include "TestAudioFiles.h"
 #include "WaveData.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -330,15 +332,35 @@ TEST (AudioFileRead, WholeByteWidthsGiveTheFloatsOfTheirWords)
         }
     }
 
-    // The direct reading multiplies where JUCE's integers are divided; for every value of 24
-    // bits or fewer at the top of its word the float is the same.
-    constexpr double kScale = 1.0 / 2147483647.0;
+    // The direct reading multiplies in float where JUCE's integers are divided; for every
+    // 16- and 24-bit value the float is the same. The 24-bit values go through in pieces of
+    // odd length, so that the reader's four-at-a-time loop and its tail both see each kind.
     int differing = 0;
-    for (int32_t v = -(1 << 23); v < (1 << 23); ++v)
+    std::vector<unsigned char> bytes;
+    std::vector<float> floats;
+    constexpr int32_t kPiece = (1 << 20) + 3;
+    for (int32_t first = -(1 << 23); first < (1 << 23); first += kPiece)
     {
-        const auto word = (int32_t) ((uint32_t) v << 8);
-        differing += (float) ((double) word * kScale) != (float) ((double) word / 2147483647.0);
+        const int32_t count = std::min (kPiece, (1 << 23) - first);
+        bytes.resize ((size_t) count * 3);
+        floats.resize ((size_t) count);
+        for (int32_t i = 0; i < count; ++i)
+            for (int b = 0; b < 3; ++b)
+                bytes[(size_t) i * 3 + (size_t) b] = (unsigned char) ((uint32_t) (first + i) >> (8 * b));
+        PcmWords::fromLittleEndian24 (bytes.data(), (size_t) count, floats.data());
+        for (int32_t i = 0; i < count; ++i)
+            differing += floats[(size_t) i] != (float) ((double) (int32_t) ((uint32_t) (first + i) << 8) / 2147483647.0);
     }
+    bytes.resize (65536 * 2);
+    floats.resize (65536);
+    for (int32_t v = 0; v < 65536; ++v)
+    {
+        bytes[(size_t) v * 2] = (unsigned char) v;
+        bytes[(size_t) v * 2 + 1] = (unsigned char) (v >> 8);
+    }
+    PcmWords::fromLittleEndian16 (bytes.data(), 65536, floats.data());
+    for (int32_t v = 0; v < 65536; ++v)
+        differing += floats[(size_t) v] != (float) ((double) (int32_t) ((uint32_t) v << 16) / 2147483647.0);
     EXPECT_EQ (differing, 0);
 }
 

@@ -33,7 +33,11 @@ TEST (SampleFileEncoderTest, GivesThePoolsStreamAndLevelAndTheLevelAloneFromTheS
         uint32_t rate;
         int channels;
         int frames;
+        const char* format = "wav";
+        int bits = 24;
     };
+    // WAV of 16 and 24 bits is compressed as it is read, a piece at a time; AIFF and float
+    // WAV are read whole first. Both must give the stream of the whole array.
     const Case cases[] = {
         {44100, 44100, 2, 60000},  // no conversion, longer than the level's half second
         {44100, 44100, 1, 9000},   // shorter
@@ -41,6 +45,10 @@ TEST (SampleFileEncoderTest, GivesThePoolsStreamAndLevelAndTheLevelAloneFromTheS
         {22050, 96000, 1, 30000},  // a step up by more than 4
         {192000, 8000, 2, 300000}, // down by 24: two stages
         {11025, 192000, 1, 20000}, // up by more than 16: two stages
+        {44100, 44100, 1, 150001, "wav", 24}, // several pieces and a short last one
+        {44100, 44100, 2, 70001, "wav", 16},
+        {44100, 44100, 2, 70001, "aiff", 24},
+        {44100, 48000, 2, 50000, "wav", 32},
     };
     TestAudioFiles::TempFolder temp;
     CSampleFileEncoder encoder; // one for all cases: its buffers are reused
@@ -48,9 +56,11 @@ TEST (SampleFileEncoderTest, GivesThePoolsStreamAndLevelAndTheLevelAloneFromTheS
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::to_string (c.fileRate) + " Hz to " + std::to_string (c.rate) + " Hz, " +
-                      std::to_string (c.channels) + " channels");
-        const auto file = temp.file ("sample" + std::to_string (seed) + ".wav");
-        ASSERT_TRUE (TestAudioFiles::write (file, "wav", c.fileRate, c.channels, 24, c.frames, decayingNoise (seed++)));
+                      std::to_string (c.channels) + " channels, " + c.format + " of " + std::to_string (c.bits) +
+                      " bits");
+        const auto file = temp.file ("sample" + std::to_string (seed) + "." + c.format);
+        ASSERT_TRUE (TestAudioFiles::write (file, c.format, c.fileRate, c.channels, c.bits, c.frames, decayingNoise (seed++),
+                                            c.bits == 32));
         const std::string path = file.getFullPathName().toStdString();
 
         CInstrument pool (c.rate);

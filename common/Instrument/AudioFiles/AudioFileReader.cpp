@@ -3,6 +3,7 @@
 #include "AudioFileCheck.h"
 #include "Md5.h"
 #include "OggPages.h"
+#include "PcmWords.h"
 #include "SampleRateRange.h"
 
 #include <algorithm>
@@ -77,13 +78,12 @@ bool readsIntegerValues (const CAudioFileCheck& check, int channelCount, unsigne
            && check.channels == (unsigned) channelCount;
 }
 
-/** Reads integer PCM straight from the data: each value at the top of its container (of
-    `bytesPerValue` bytes, else of whole bytes), as the float JUCE's integers give, the word
-    divided by 2^31 - 1. For 16- and 24-bit little-endian values it multiplies by
-    1 / (2^31 - 1) instead, which gives the same floats: the exact quotient of a value of at
-    most 24 bits lies far closer to that float than to either neighbour. */
-bool readIntegerValues (const juce::File& file, const CAudioFileCheck& check, uint64_t frames, float* out,
-                        std::vector<unsigned char>& bytes)
+/** Reads integer PCM straight from the data, a piece of `pieceFrames` at a time: each value
+    at the top of its container (of `bytesPerValue` bytes, else of whole bytes), as the float
+    JUCE's integers give (PcmWords). Each piece goes into `out` one after the other, or, with a
+    `take`, each into the start of `out` and then to `take`, which may stop the reading. */
+bool readIntegerValues (const juce::File& file, const CAudioFileCheck& check, uint64_t frames, size_t pieceFrames,
+                        float* out, std::vector<unsigned char>& bytes, const CAudioFileReader::PieceSink* take)
 {
     juce::FileInputStream in (file);
     if (in.failedToOpen() || ! in.setPosition ((juce::int64) check.dataOffset))
@@ -91,33 +91,35 @@ bool readIntegerValues (const juce::File& file, const CAudioFileCheck& check, ui
     const unsigned width = check.bytesPerValue != 0 ? check.bytesPerValue : check.bitsPerSample / 8;
     const size_t frameBytes = (size_t) width * check.channels;
     const bool plain = check.bytesPerValue == 0 && ! check.bigEndian;
-    constexpr size_t kPieceFrames = 65536;
-    bytes.resize (std::max (bytes.size(), kPieceFrames * frameBytes));
-    constexpr double kScale = 1.0 / 2147483647.0;
+    bytes.resize (std::max (bytes.size(), pieceFrames * frameBytes));
     for (uint64_t done = 0; done < frames;)
     {
-        const size_t n = (size_t) std::min<uint64_t> (frames - done, kPieceFrames);
+        const size_t n = (size_t) std::min<uint64_t> (frames - done, pieceFrames);
         if (in.read (bytes.data(), (int) (n * frameBytes)) != (int) (n * frameBytes))
             return false;
         const size_t values = n * check.channels;
         const unsigned char* v = bytes.data();
         if (plain && width == 2)
-            for (size_t i = 0; i < values; ++i, v += 2)
-                out[i] = (float) ((double) (int32_t) (((uint32_t) v[0] << 16) | ((uint32_t) v[1] << 24)) * kScale);
+            PcmWords::fromLittleEndian16 (v, values, out);
         else if (plain && width == 3)
-            for (size_t i = 0; i < values; ++i, v += 3)
-                out[i] = (float) ((double) (int32_t) (((uint32_t) v[0] << 8) | ((uint32_t) v[1] << 16)
-                                                      | ((uint32_t) v[2] << 24))
-                                  * kScale);
+            PcmWords::fromLittleEndian24 (v, values, out);
         else
             for (size_t i = 0; i < values; ++i, v += width)
             {
                 uint32_t word = 0;
                 for (unsigned b = 0; b < width; ++b)
                     word |= (uint32_t) v[check.bigEndian ? b : width - 1 - b] << (24 - 8 * b);
-                out[i] = (float) ((double) (int32_t) word / 2147483647.0);
+                out[i] = PcmWords::fromWord ((int32_t) word);
             }
-        out += values;
+        if (take != nullptr)
+        {
+            if (! (*take) (out, values))
+                return false;
+        }
+        else
+        {
+            out += values;
+        }
         done += n;
     }
     return true;
@@ -202,6 +204,39 @@ bool CAudioFileReader::readInto (const char* filePath, uint32_t maxSeconds, uint
         return false;
     into.resize ((size_t)opened.frameCount * (size_t)opened.channelCount);
     return fill (opened, into.data());
+}
+
+bool CAudioFileReader::readPieces (const char* filePath, uint32_t maxSeconds, uint64_t maxFrames, size_t pieceValues,
+                                   std::vector<float>& buffer, const PieceSink& take)
+{
+    clearResult();
+    Opened opened;
+    if (!open (filePath, maxSeconds, maxFrames, opened))
+        return false;
+    const int channelCount = opened.channelCount;
+    if (readsIntegerValues (opened.check, channelCount, opened.reader->bitsPerSample))
+    {
+        sampleRate = opened.rate;
+        channels = channelCount;
+        frames = (uint32_t) opened.frameCount;
+        cutShort = opened.cutShort;
+        const size_t pieceFrames = std::max<size_t> (1, pieceValues / 2) * 2 / (size_t) channelCount;
+        buffer.resize (std::max (buffer.size(), pieceFrames * (size_t) channelCount));
+        bool stopped = false;
+        const PieceSink counted = [&] (const float* values, size_t count)
+        {
+            stopped = ! take (values, count);
+            return ! stopped;
+        };
+        if (readIntegerValues (opened.file, opened.check, (uint64_t) opened.frameCount, pieceFrames, buffer.data(),
+                               rawPieces, &counted))
+            return true;
+        return stopped ? false : fail ("the file's audio data cannot be read");
+    }
+    buffer.resize ((size_t) opened.frameCount * (size_t) channelCount);
+    if (!fill (opened, buffer.data()))
+        return false;
+    return take (buffer.data(), (size_t) frames * (size_t) channelCount);
 }
 
 bool CAudioFileReader::readHeader (const char* filePath, uint32_t maxSeconds)
@@ -295,7 +330,7 @@ bool CAudioFileReader::fill (Opened& opened, float* samples)
 
     if (readsIntegerValues (check, channelCount, reader->bitsPerSample))
     {
-        if (!readIntegerValues (opened.file, check, (uint64_t)frameCount, samples, rawPieces))
+        if (!readIntegerValues (opened.file, check, (uint64_t)frameCount, kReadPieceFrames, samples, rawPieces, nullptr))
             return refuse ("the file's audio data cannot be read");
     }
     else
@@ -320,7 +355,7 @@ bool CAudioFileReader::fill (Opened& opened, float* samples)
                         std::memcpy (out, source + j, sizeof (float));
                     else
                         // JUCE puts the file's bits at the top of the word: full 32-bit scale.
-                        *out = (float) ((double) source[j] / 2147483647.0);
+                        *out = PcmWords::fromWord (source[j]);
                 }
             }
             start += n;

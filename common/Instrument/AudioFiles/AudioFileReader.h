@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,18 @@ public:
         `maxSeconds`) whatever `maxFrames` says: only the whole file tells its trailing silence
         from frames it does not have, so a shorter read could give other values. */
     bool readInto (const char* path, uint32_t maxSeconds, uint64_t maxFrames, std::vector<float>& into);
+    /** Takes `count` values (whole frames) read in order; false stops the reading. */
+    using PieceSink = std::function<bool (const float* values, size_t count)>;
+    /** What readInto reads, handed to `take` in order, a piece of at most `pieceValues` values
+        at a time (a multiple of 2, so that pieces hold whole frames of one or two channels);
+        `frames`, `channels` and `sampleRate` are set before the first piece. A file read
+        straight from its integer data (16- or 24-bit WAV, odd widths) goes through `buffer`
+        a piece at a time, so that the values stay in the processor's cache between this
+        reader and `take`; any other file is read whole into `buffer` and handed over at once.
+        False when the file cannot be read, with `problem` set, or when `take` stopped it,
+        with `problem` empty. */
+    bool readPieces (const char* path, uint32_t maxSeconds, uint64_t maxFrames, size_t pieceValues,
+                     std::vector<float>& buffer, const PieceSink& take);
     /** The headers only: true when `read` would get as far as reading the audio, with
         `frames` (before a FLAC or Ogg file's silent end is dropped), `channels` and
         `sampleRate` as it would find them. Reads no audio. */

@@ -15,6 +15,13 @@ constexpr size_t kBlockSize = BlockStreamFormat::kBlockSize;
 constexpr size_t kPadding = BlockStreamFormat::kStreamPadding;
 } // namespace
 
+size_t CWaveEncoder::maxBytesFor (uint64_t count)
+{
+    const uint64_t blocks = (count + kBlockSize - 1) / kBlockSize;
+    const uint64_t bits = blocks * kHeaderBits + count * kMaxWidth;
+    return (size_t) std::min<uint64_t> (bits, kMaxStreamBits) / 8 + 1;
+}
+
 void CWaveEncoder::startAppending (size_t expectedBytes)
 {
     // Not zeroed: the packer writes every byte in order, reading back only the partial byte it
@@ -24,6 +31,19 @@ void CWaveEncoder::startAppending (size_t expectedBytes)
     data.reset (new unsigned char[capacity + kPadding]);
     data[0] = 0; // the byte a stream of no bits still has
     compressedBits = 0;
+    keepCapacity = false;
+}
+
+void CWaveEncoder::startAppendingReusing (size_t expectedBytes)
+{
+    if (data == nullptr || capacity < expectedBytes)
+    {
+        capacity = std::max ({ expectedBytes, capacity + capacity / 2, (size_t) 64 });
+        data.reset (new unsigned char[capacity + kPadding]);
+    }
+    data[0] = 0;
+    compressedBits = 0;
+    keepCapacity = true;
 }
 
 void CWaveEncoder::reserveBits (uint64_t bits)
@@ -70,8 +90,8 @@ void CWaveEncoder::finishAppending()
     // stream's owner knows its length.
     const size_t bytes = ReplyBytes();
     std::memset (data.get() + bytes, 0, kPadding);
-    // Give back a guess that was well too large.
-    if (capacity - bytes > bytes / 8 + 64)
+    // Give back a guess that was well too large, unless the array is kept for the next stream.
+    if (! keepCapacity && capacity - bytes > bytes / 8 + 64)
     {
         std::unique_ptr<unsigned char[]> exact (new unsigned char[bytes + kPadding]);
         std::memcpy (exact.get(), data.get(), bytes + kPadding);

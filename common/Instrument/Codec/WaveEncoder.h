@@ -28,8 +28,15 @@ public:
         the encoder keeps it (null before any encoding and after takeStream). */
     const unsigned char* ReplyStream() const { return data.get(); }
 
+    /** The most bytes a stream of `count` values can take (every block at full width), so
+        that appends into an array of that size never grow it. */
+    static size_t maxBytesFor (uint64_t count);
+
     /** Starts an empty stream with room for about `expectedBytes`; it grows when needed. */
     void startAppending (size_t expectedBytes);
+    /** The same in the array that the last encoding left, grown only when `expectedBytes`
+        need more, and kept at its size when finished, as compressFloatDataReusing keeps it. */
+    void startAppendingReusing (size_t expectedBytes);
     /** Appends whole blocks of values (a short last block only at the end); false when the
         stream would outgrow kMaxStreamBits. */
     bool appendValues (const float* values, size_t count);
@@ -60,5 +67,6 @@ private:
 
     std::unique_ptr<unsigned char[]> data;
     size_t capacity = 0; // bytes usable by the appends; kStreamPadding more exist behind them
+    bool keepCapacity = false; // the appends reuse the array: finishing does not shrink it
     uint32_t compressedBits = 0;
 };

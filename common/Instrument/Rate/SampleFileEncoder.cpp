@@ -80,9 +80,22 @@ bool CSampleFileEncoder::encodeFrames (const char* path, uint32_t rate, uint64_t
     level = 0.0f;
 
     // The steps and the words of CInstrument::loadWaveToPool: read, compress, then convert
-    // from the compressed stream.
-    CAudioFileReader reader;
-    if (!reader.readInto (path, CWaveData::kMaxSecondsLoaded, maxFrames, values))
+    // from the compressed stream. The values are compressed as they are read, a piece of
+    // whole blocks at a time (so the stream is the one a whole array gives), while the piece
+    // is still in the processor's cache.
+    constexpr size_t kPieceValues = CWaveData::kBlockSize * 2 * 160;
+    bool started = false, fits = true;
+    const auto take = [&] (const float* piece, size_t count)
+    {
+        if (!started)
+        {
+            started = true;
+            encoder.startAppendingReusing (CWaveEncoder::maxBytesFor ((uint64_t)reader.frames * (uint64_t)reader.channels));
+        }
+        fits = encoder.appendValues (piece, count);
+        return fits;
+    };
+    if (!reader.readPieces (path, CWaveData::kMaxSecondsLoaded, maxFrames, kPieceValues, values, take) && fits)
     {
         reason = reader.problem;
         return false;
@@ -95,11 +108,12 @@ bool CSampleFileEncoder::encodeFrames (const char* path, uint32_t rate, uint64_t
         reason = "the file holds no audio frames";
         return false;
     }
-    if (!encoder.compressFloatDataReusing (values.data(), count))
+    if (!fits)
     {
         reason = "the sample is too long to store";
         return false;
     }
+    encoder.finishAppending();
     samplesCount = count;
 
     if (reader.sampleRate == rate)

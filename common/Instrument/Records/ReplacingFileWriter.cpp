@@ -223,9 +223,10 @@ juce::File temporaryFor (const juce::File& target)
     }
 }
 
-// JUCE streams take int sizes and one write() call moves at most about 2 GB on Linux, so
-// big blocks go out in slices of this size.
-constexpr size_t kMaxSliceBytes = 256u * 1024u * 1024u;
+// Big blocks go out in slices of a megabyte: a larger write gains nothing (the page cache takes
+// it either way), and here writes of more than 2 MB in one call took up to five times as long
+// per byte, which doubled the time a pack spends writing. (JUCE streams take int sizes too.)
+constexpr size_t kMaxSliceBytes = 1024u * 1024u;
 } // namespace
 
 CReplacingFileWriter::CReplacingFileWriter() = default;

@@ -48,7 +48,7 @@ TEST (SampleFileEncoderTest, GivesThePoolsStreamAndLevelAndTheLevelAloneFromTheS
         {44100, 44100, 1, 150001, "wav", 24}, // several pieces and a short last one
         {44100, 44100, 2, 70001, "wav", 16},
         {44100, 44100, 2, 70001, "aiff", 24},
-        {44100, 48000, 2, 50000, "wav", 32},
+        {44100, 48000, 2, 50000, "wav", 32}, // JUCE writes 32-bit WAV as floats
     };
     TestAudioFiles::TempFolder temp;
     CSampleFileEncoder encoder; // one for all cases: its buffers are reused
@@ -59,8 +59,7 @@ TEST (SampleFileEncoderTest, GivesThePoolsStreamAndLevelAndTheLevelAloneFromTheS
                       std::to_string (c.channels) + " channels, " + c.format + " of " + std::to_string (c.bits) +
                       " bits");
         const auto file = temp.file ("sample" + std::to_string (seed) + "." + c.format);
-        ASSERT_TRUE (TestAudioFiles::write (file, c.format, c.fileRate, c.channels, c.bits, c.frames, decayingNoise (seed++),
-                                            c.bits == 32));
+        ASSERT_TRUE (TestAudioFiles::write (file, c.format, c.fileRate, c.channels, c.bits, c.frames, decayingNoise (seed++)));
         const std::string path = file.getFullPathName().toStdString();
 
         CInstrument pool (c.rate);

@@ -33,8 +33,9 @@ public:
     bool readInto (const char* path, uint32_t maxSeconds, uint64_t maxFrames, std::vector<float>& into);
     /** Takes `count` values (whole frames) read in order; false stops the reading. */
     using PieceSink = std::function<bool (const float* values, size_t count)>;
-    /** What readInto reads, handed to `take` in order, a piece of at most `pieceValues` values
-        at a time (a multiple of 2, so that pieces hold whole frames of one or two channels);
+    /** What readInto reads, handed to `take` in order, a piece of exactly `pieceValues` values
+        at a time but the last (a multiple of 2, so that pieces hold whole frames of one or two
+        channels; a caller compressing in blocks makes it a multiple of the block);
         `frames`, `channels` and `sampleRate` are set before the first piece. A file read
         straight from its integer data (16- or 24-bit WAV, odd widths) goes through `buffer`
         a piece at a time, so that the values stay in the processor's cache between this

@@ -10,7 +10,7 @@
     For a word of at most 24 significant bits (16- and 24-bit values, and narrower) the
     float of that quotient is the word times 2^-31 in float arithmetic, exactly: the word is
     a float without rounding, the product only moves its exponent, and the exact quotient
-    lies 2^-31 of itself above it, far closer to it than to the next float. So these loops
+    differs from it by 2^-31 of itself, far less than half the step to the next float. So these loops
     need no division and no double, which the compiler can keep in vector registers.
 */
 namespace PcmWords

@@ -102,12 +102,14 @@ bool CSampleFileEncoder::encodeFrames (const char* path, uint32_t rate, uint64_t
     }
     stereo = reader.channels == 2;
     const uint32_t count = reader.frames * (uint32_t)reader.channels;
-    // A file of no frames is refused before its compression, which could not fail for it.
+    // A file of no frames is refused as such, whatever its (empty) stream.
     if (reader.frames == 0)
     {
         reason = "the file holds no audio frames";
         return false;
     }
+    // A guard only: the longest file read (kMaxSecondsLoaded at the highest rate) makes a
+    // stream well within the limit.
     if (!fits)
     {
         reason = "the sample is too long to store";

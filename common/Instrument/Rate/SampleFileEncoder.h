@@ -29,7 +29,8 @@ public:
     CSampleFileEncoder& operator= (const CSampleFileEncoder&) = delete;
 
     /** Reads, compresses and converts the file at `path`, and measures its level. False, with
-        `reason` in the words loadWaveToPool uses for the same file, when it cannot. */
+        `reason` in the words loadWaveToPool uses for the same file, when it cannot; the
+        stream is then not one to use. */
     bool encode (const char* path, uint32_t rate, std::string& reason);
     /** Only the level that `encode` would measure, from as much of the file's start as the
         measurement needs (through the rate conversion where there is one). */

@@ -2,6 +2,13 @@
 
 #include "WaveDataPool.h"
 
+namespace
+{
+/** What becomes of samples that can no longer be read from the open file, however it is found. */
+const char* const kWhatBecomesOfThem = "They play only their first moments, and the next save leaves them out, with "
+                                       "their cells saved empty. Every edit is kept.";
+} // namespace
+
 std::vector<std::string> SampleNotices::namesOf (const CWaveDataPool& pool, const std::vector<uint32_t>& indices)
 {
     std::vector<std::string> names;
@@ -33,9 +40,7 @@ juce::String SampleNotices::fileChanged (const std::vector<std::string>& names)
 {
     return "Another program changed the instrument file since it was opened. These samples can no longer be "
            "read from it: " +
-           listOf (names) +
-           ".\n\nThey play only their first moments, and the next save leaves them out, with their cells "
-           "saved empty. Every edit is kept.";
+           listOf (names) + ".\n\n" + kWhatBecomesOfThem;
 }
 
 juce::String SampleNotices::beforeSave (const std::vector<std::string>& names)
@@ -56,9 +61,7 @@ juce::String SampleNotices::changedDuringSave (const juce::String& target, const
 {
     return "The instrument was not saved: another program changed the instrument file while it was being saved, "
            "and these samples can no longer be read from it: " +
-           listOf (names) + ".\n\nNothing was written; \"" + target +
-           "\" is as it was. They play only their first moments, and the next save leaves them out, with their "
-           "cells saved empty. Every edit is kept.";
+           listOf (names) + ".\n\nNothing was written; \"" + target + "\" is as it was. " + kWhatBecomesOfThem;
 }
 
 juce::String SampleNotices::notConverted (uint32_t newRate, uint32_t oldRate, const std::vector<std::string>& names)
@@ -66,7 +69,5 @@ juce::String SampleNotices::notConverted (uint32_t newRate, uint32_t oldRate, co
     return "The samples could not be converted to " + juce::String (newRate) +
            " Hz: another program changed the instrument file since it was opened, and these samples can no longer "
            "be read from it: " +
-           listOf (names) + ".\n\nEvery sample stays at " + juce::String (oldRate) +
-           " Hz. They play only their first moments, and the next save leaves them out, with their cells saved "
-           "empty. Every edit is kept.";
+           listOf (names) + ".\n\nEvery sample stays at " + juce::String (oldRate) + " Hz. " + kWhatBecomesOfThem;
 }

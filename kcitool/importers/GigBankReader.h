@@ -18,8 +18,8 @@ class Sample;
 /**
     A GIG bank through libgig: each instrument a preset, each dimension region that plays a
     sample a region, its velocity zone the velocity range (a layer) and its round-robin zone
-    the sequence position (a cell), its EG1 release the release time. A sample-channel dimension plays the stereo sample whole;
-    of other dimensions only the first zone is taken.
+    the sequence position (a cell), its EG1 release the release time. A sample-channel dimension
+    plays the stereo sample whole; of other dimensions only the first zone is taken.
 */
 class GigBankReader : public BankReader
 {

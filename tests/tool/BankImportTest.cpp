@@ -105,9 +105,8 @@ TEST_F (BankImportTest, ProgramAndBankPickOnePreset)
 TEST_F (BankImportTest, PresetAndInstrumentZonesIntersectAndAdd)
 {
     writeBank ("bank.sf2", Sf2Fixture::twoPresets (3000).bytes());
-    ASSERT_EQ (run ({ "import", "bank.sf2", "--program", "12", "-o", "m.kci" }), 0) << err;
     CInstrument instrument (0);
-    load (path ("m.kci"), instrument);
+    ASSERT_NO_FATAL_FAILURE (importProgram ("bank.sf2", 12, instrument));
     // Keys 60-72 x 50-64 leave 60-64 (played from its lowest key); velocities 0-100 x 20-127 leave 20-100.
     ASSERT_EQ (instrument.articulations.size(), 1u);
     auto& articulation = instrument.articulations[0];
@@ -125,9 +124,8 @@ TEST_F (BankImportTest, LinkedLeftAndRightSamplesAreOneStereoSample)
 {
     const auto bank = Sf2Fixture::twoPresets (3000);
     writeBank ("bank.sf2", bank.bytes());
-    ASSERT_EQ (run ({ "import", "bank.sf2", "--program", "48", "-o", "pad.kci" }), 0) << err;
     CInstrument instrument (0);
-    load (path ("pad.kci"), instrument);
+    ASSERT_NO_FATAL_FAILURE (importProgram ("bank.sf2", 48, instrument));
     ASSERT_EQ (instrument.articulations.size(), 1u);
     ASSERT_EQ (instrument.wavePool.wavesCount, 1u);
     expectStereoPair (instrument, bank.samples[1], bank.samples[2]);
@@ -146,9 +144,8 @@ TEST_F (BankImportTest, SamplesKeepTheNamesTheBankGivesThem)
     bank.instruments = { kit };
     bank.presets = { { "Kit", 0, 0, { { 0, {} } } } };
     writeBank ("kit.sf2", bank.bytes());
-    ASSERT_EQ (run ({ "import", "kit.sf2", "--program", "0", "-o", "kit.kci" }), 0) << err;
     CInstrument instrument (0);
-    load (path ("kit.kci"), instrument);
+    ASSERT_NO_FATAL_FAILURE (importProgram ("kit.sf2", 0, instrument));
     ASSERT_EQ (instrument.articulations.size(), 3u);
     for (size_t a = 0; a < 3; ++a)
     {
@@ -174,9 +171,8 @@ TEST_F (BankImportTest, LeftAndRightSamplesWithoutAWorkingLinkArePairedByTheirPa
     bank.instruments = { { "Str", { zone (1, 60, -500), zone (2, 60, 500), zone (3, 61, -500) } } };
     bank.presets = { { "Str", 0, 0, { { 0, {} } } } };
     writeBank ("str.sf2", bank.bytes());
-    ASSERT_EQ (run ({ "import", "str.sf2", "--program", "0", "-o", "str.kci" }), 0) << err;
     CInstrument instrument (0);
-    load (path ("str.kci"), instrument);
+    ASSERT_NO_FATAL_FAILURE (importProgram ("str.sf2", 0, instrument));
     ASSERT_EQ (instrument.articulations.size(), 2u);
     expectStereoPair (instrument, bank.samples[1], bank.samples[2]);
     // A mono sample panned to one side, with no partner, stays mono (and its pan is told dropped).
@@ -186,10 +182,9 @@ TEST_F (BankImportTest, LeftAndRightSamplesWithoutAWorkingLinkArePairedByTheirPa
     // One mono sample panned both ways sounds in the middle: a mono sample, no pan dropped.
     bank.instruments = { { "Str", { zone (3, 60, -500), zone (3, 60, 500) } } };
     writeBank ("mid.sf2", bank.bytes());
-    ASSERT_EQ (run ({ "import", "mid.sf2", "--program", "0", "-o", "mid.kci" }), 0) << err;
-    EXPECT_EQ (err.find ("panning"), std::string::npos) << err;
     CInstrument middle (0);
-    load (path ("mid.kci"), middle);
+    ASSERT_NO_FATAL_FAILURE (importProgram ("mid.sf2", 0, middle));
+    EXPECT_EQ (err.find ("panning"), std::string::npos) << err;
     ASSERT_EQ (middle.articulations.size(), 1u);
     ASSERT_EQ (middle.articulations[0].layers[0].ReplyMultyWavesCount(), 1u);
     EXPECT_FALSE (middle.wavePool.ReplyWaveData (slot (middle, 0, 0, 0))->IsStereo());
@@ -307,9 +302,8 @@ TEST_F (BankImportTest, TwentyFourBitBankKeepsItsLowBits)
     bank.instruments = { { "Wide", { { 0, {} } } } };
     bank.presets = { { "Wide", 0, 0, { { 0, {} } } } };
     writeBank ("wide.sf2", bank.bytes());
-    ASSERT_EQ (run ({ "import", "wide.sf2", "--program", "0", "-o", "wide.kci" }), 0) << err;
     CInstrument instrument (0);
-    load (path ("wide.kci"), instrument);
+    ASSERT_NO_FATAL_FAILURE (importProgram ("wide.sf2", 0, instrument));
     EXPECT_EQ (instrument.sampleRate, 48000u);
     const auto values = decoded (instrument, slot (instrument, 0, 0, 0));
     ASSERT_EQ (values.size(), bank.samples[0].values.size());

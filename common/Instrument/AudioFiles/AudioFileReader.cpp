@@ -216,10 +216,7 @@ bool CAudioFileReader::readPieces (const char* filePath, uint32_t maxSeconds, ui
     const int channelCount = opened.channelCount;
     if (readsIntegerValues (opened.check, channelCount, opened.reader->bitsPerSample))
     {
-        sampleRate = opened.rate;
-        channels = channelCount;
-        frames = (uint32_t) opened.frameCount;
-        cutShort = opened.cutShort;
+        describe (opened, opened.frameCount);
         const size_t pieceFrames = std::max<size_t> (1, pieceValues / 2) * 2 / (size_t) channelCount;
         buffer.resize (std::max (buffer.size(), pieceFrames * (size_t) channelCount));
         bool stopped = false;
@@ -245,9 +242,7 @@ bool CAudioFileReader::readHeader (const char* filePath, uint32_t maxSeconds)
     Opened opened;
     if (!open (filePath, maxSeconds, UINT64_MAX, opened))
         return false;
-    sampleRate = opened.rate;
-    channels = opened.channelCount;
-    frames = (uint32_t)opened.frameCount;
+    describe (opened, opened.frameCount);
     return true;
 }
 
@@ -382,9 +377,14 @@ bool CAudioFileReader::fill (Opened& opened, float* samples)
             frameCount = kept;
     }
 
+    describe (opened, frameCount);
+    return true;
+}
+
+void CAudioFileReader::describe (const Opened& opened, int64_t frameCount)
+{
     sampleRate = opened.rate;
-    channels = channelCount;
+    channels = opened.channelCount;
     frames = (uint32_t) frameCount;
     cutShort = opened.cutShort;
-    return true;
 }

@@ -69,6 +69,8 @@ private:
     void clearResult();
     bool fail (const std::string& why);
     bool open (const char* path, uint32_t maxSeconds, uint64_t maxFrames, Opened& opened);
+    /** Sets the result's rate, channels and cut from the opened file, and its `frameCount`. */
+    void describe (const Opened& opened, int64_t frameCount);
     /** Reads the opened file's frames into `out` (frames × channels values) and drops a FLAC or
         Ogg file's silent end. */
     bool fill (Opened& opened, float* out);

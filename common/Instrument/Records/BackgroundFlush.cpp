@@ -12,14 +12,12 @@
 
 CBackgroundFlush::~CBackgroundFlush()
 {
-    std::string ignored;
-    stop (ignored);
+    stop();
 }
 
 void CBackgroundFlush::start (int fileDescriptor, uint64_t bytes)
 {
-    std::string ignored;
-    stop (ignored);
+    stop();
    #if KORV_POSIX_FLUSH
     if (fileDescriptor < 0 || bytes == 0)
         return;
@@ -63,6 +61,12 @@ bool CBackgroundFlush::stop (std::string& reason)
     reason = failure;
     failure.clear();
     return reason.empty();
+}
+
+void CBackgroundFlush::stop()
+{
+    std::string ignored;
+    stop (ignored);
 }
 
 void CBackgroundFlush::run()

@@ -31,6 +31,8 @@ public:
     /** Waits for a flush under way and ends the thread. False, with the system's reason, when
         a flush failed: the bytes may not be on the disk. */
     bool stop (std::string& reason);
+    /** The same where a failure does not matter: the write is abandoned anyway. */
+    void stop();
 
 private:
     void run();

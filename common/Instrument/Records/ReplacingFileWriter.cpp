@@ -240,8 +240,7 @@ CReplacingFileWriter::~CReplacingFileWriter()
 void CReplacingFileWriter::reset()
 {
     // A write still open is abandoned, never committed half-done.
-    std::string ignored;
-    backgroundFlush.stop (ignored);
+    backgroundFlush.stop();
     writeFile.reset();
     writeTarget.reset();
     unlockTemporary (heldLock);
@@ -318,8 +317,7 @@ bool CReplacingFileWriter::open (const juce::File& requested)
 
 void CReplacingFileWriter::abandon()
 {
-    std::string ignored;
-    backgroundFlush.stop (ignored);
+    backgroundFlush.stop();
     writeFile.reset();
     if (writeTarget != nullptr)
         writeTarget->deleteTemporaryFile();

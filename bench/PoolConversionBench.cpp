@@ -17,6 +17,12 @@
 //   arrays as the pass makes streams, of their sizes, written once (fresh_over_zita is its time
 //   over zita's). rest_over_zita is what the pass spends beyond the resampling stage and that
 //   memory (decoding, encoding), over zita's time.
+// - PoolAgainstZitaWarm/threads: the same comparison with the new streams in pages the process
+//   has touched before: the C library is told to keep what it frees (glibc only; elsewhere the
+//   benchmark says it cannot), so each pass reuses the pages the last pass's waves left. That
+//   is the conversion's own cost, without the first touch of fresh pages, which on some
+//   virtual machines costs more than the resampling itself. zita runs on as many threads as
+//   the conversion, so that both sides share the cores (and their caches) alike.
 #include "InstrumentData.h"
 #include "LoudWave.h"
 #include "PoolConversion.h"
@@ -28,8 +34,14 @@
 #include <zita-resampler/resampler.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#if defined(__GLIBC__)
+  #include <malloc.h>
+#endif
 
 using namespace PoolMeasures;
 
@@ -80,10 +92,16 @@ public:
         resampler.setup (kRate, kNewRate, 2, CRateConverter::kHalfLength);
     }
 
-    void run()
+    void run() { runShare (0, 1); }
+
+    /** The waves `first`, `first + step`, ...: several passes on their own threads share the
+        pool between them. */
+    void runShare (size_t first, size_t step)
     {
-        for (const auto& wave : decodedPool())
+        const auto& waves = decodedPool();
+        for (size_t i = first; i < waves.size(); i += step)
         {
+            const auto& wave = waves[i];
             resampler.reset();
             resampler.inp_count = (unsigned) (wave.size() / 2);
             resampler.inp_data = const_cast<float*> (wave.data());
@@ -97,6 +115,32 @@ public:
 private:
     std::vector<float> out;
     Resampler resampler;
+};
+
+/** zita over the pool on `threads` threads at once, each with its converter and buffer, so
+    that a comparison on several cores has both sides share the machine alike. */
+class ZitaOnThreads
+{
+public:
+    explicit ZitaOnThreads (unsigned threads) : passes (threads) {}
+
+    void run()
+    {
+        if (passes.size() == 1)
+        {
+            passes[0].run();
+            return;
+        }
+        std::vector<std::thread> others;
+        for (size_t t = 1; t < passes.size(); ++t)
+            others.emplace_back ([this, t] { passes[t].runShare (t, passes.size()); });
+        passes[0].runShare (0, passes.size());
+        for (auto& other : others)
+            other.join();
+    }
+
+private:
+    std::vector<ZitaPass> passes;
 };
 
 /** The conversion's resampling stage over every decoded wave, fed in the conversion's pieces;
@@ -239,9 +283,70 @@ void PoolAgainstZita (benchmark::State& state)
     state.counters["rest_over_zita"] = (poolCpu - stageCpu - freshCpu) / zitaCpu;
     state.counters["pool_faults_per_pass"] = (double) poolFaults / (double) state.iterations();
 }
+/** While alive, memory the program frees stays with the process (glibc: no trimming, no
+    separate mappings for big arrays), and the thresholds go back to glibc's defaults after. */
+class KeptFreedMemory
+{
+public:
+    KeptFreedMemory()
+    {
+#if defined(__GLIBC__)
+        kept = mallopt (M_TRIM_THRESHOLD, std::numeric_limits<int>::max()) == 1
+               && mallopt (M_MMAP_THRESHOLD, 32 << 20) == 1;
+#endif
+    }
+
+    ~KeptFreedMemory()
+    {
+#if defined(__GLIBC__)
+        mallopt (M_TRIM_THRESHOLD, 128 << 10);
+        mallopt (M_MMAP_THRESHOLD, 128 << 10);
+        malloc_trim (0);
+#endif
+    }
+
+    bool kept = false;
+};
+
+void PoolAgainstZitaWarm (benchmark::State& state)
+{
+    KeptFreedMemory memory;
+    if (! memory.kept)
+    {
+        state.SkipWithError ("this C library cannot be told to keep freed memory");
+        return;
+    }
+    const auto threads = (unsigned) state.range (0);
+    ZitaOnThreads zita (threads);
+    // One pass first, not timed: its waves, once dropped, leave the pages the timed passes reuse.
+    poolPass (threads);
+    double zitaCpu = 0, poolCpu = 0;
+    long poolFaults = 0;
+    for (auto _ : state)
+    {
+        double before = processCpuSeconds();
+        zita.run();
+        double after = processCpuSeconds();
+        zitaCpu += after - before;
+
+        const long faultsBefore = minorFaults();
+        auto conversion = poolPass (threads);
+        before = processCpuSeconds();
+        poolCpu += before - after;
+        poolFaults += minorFaults() - faultsBefore;
+        if (! conversion.ready())
+            state.SkipWithError (conversion.error.c_str());
+    }
+    const double samples = (double) poolSamples (mediumPool().wavePool) * (double) state.iterations();
+    state.counters["zita_Msps"] = samples / zitaCpu * 1e-6;
+    state.counters["pool_Msps"] = samples / poolCpu * 1e-6;
+    state.counters["pool_over_zita"] = zitaCpu / poolCpu;
+    state.counters["pool_faults_per_pass"] = (double) poolFaults / (double) state.iterations();
+}
 } // namespace
 
 BENCHMARK (ZitaOwnRate)->UseRealTime()->Unit (benchmark::kMillisecond)->MinTime (3.0);
 BENCHMARK (PoolResampleStage)->UseRealTime()->Unit (benchmark::kMillisecond)->MinTime (3.0);
 BENCHMARK (PoolConversionRate)->Arg (1)->Arg (2)->UseRealTime()->Unit (benchmark::kMillisecond)->MinTime (3.0);
 BENCHMARK (PoolAgainstZita)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->MinTime (5.0);
+BENCHMARK (PoolAgainstZitaWarm)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->MinTime (5.0);

@@ -520,7 +520,7 @@ TEST (AudioFileRead, FuzzSeedsLoadThroughTheDropPath)
         { "wav24-stereo-to-48000", 0x04,
           [&] (const juce::File& f) { TestAudioFiles::write (f, "wav", 44100, 2, 24, 150, tone); } },
         { "wav-float-to-22050", 0x08,
-          [&] (const juce::File& f) { TestAudioFiles::write (f, "wav", 44100, 1, 32, 100, tone, true); } },
+          [&] (const juce::File& f) { TestAudioFiles::write (f, "wav", 44100, 1, 32, 100, tone); } },
         { "wav12", 0x0c, [&] (const juce::File& f) { writeBytes (f, oddWidthWav (1, 12, 2, { 100, -200, 2047, -2048 })); } },
         { "aiff16-stereo", 0x01,
           [&] (const juce::File& f) { TestAudioFiles::write (f, "aiff", 44100, 2, 16, 120, tone); } },

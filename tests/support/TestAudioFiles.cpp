@@ -5,7 +5,7 @@
 namespace TestAudioFiles
 {
 bool write (const juce::File& file, const juce::String& format, double sampleRate, int channels, int bitsPerSample,
-            int frames, const Generator& generator, bool floatingPoint)
+            int frames, const Generator& generator)
 {
     file.deleteFile();
     std::unique_ptr<juce::AudioFormat> audioFormat;
@@ -24,7 +24,6 @@ bool write (const juce::File& file, const juce::String& format, double sampleRat
     if (writer == nullptr)
         return false;
     stream.release(); // the writer owns it now
-    juce::ignoreUnused (floatingPoint);
 
     juce::AudioBuffer<float> buffer (channels, juce::jmax (1, frames));
     buffer.clear();

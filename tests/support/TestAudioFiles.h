@@ -11,9 +11,10 @@ namespace TestAudioFiles
 /** Interleaved values in [-1, 1] for `frames` frames of `channels` channels. */
 using Generator = std::function<float (int frame, int channel)>;
 
-/** Writes a WAV ("wav") or AIFF ("aiff") file; `floatingPoint` only for 32-bit WAV. */
+/** Writes a WAV ("wav") or AIFF ("aiff") file. JUCE writes every 32-bit WAV as floats, so a
+    32-bit WAV from here is a float WAV. */
 bool write (const juce::File& file, const juce::String& format, double sampleRate, int channels, int bitsPerSample,
-            int frames, const Generator& generator, bool floatingPoint = false);
+            int frames, const Generator& generator);
 
 /** A sine of `frequency` Hz at `amplitude`. */
 Generator sine (double frequency, double sampleRate, float amplitude = 0.5f);

@@ -15,7 +15,8 @@
 //   loaded machine slows all of them alike. Its counters give each rate and the ratios to
 //   zita's, the page faults of a pool pass, and what fresh memory alone costs: as many new
 //   arrays as the pass makes streams, of their sizes, written once (fresh_over_zita is its time
-//   over zita's). rest_over_zita is what the pass spends beyond the resampling stage and that
+//   over zita's; pool_over_zita_and_fresh compares the pass with zita and that memory
+//   together). rest_over_zita is what the pass spends beyond the resampling stage and that
 //   memory (decoding, encoding), over zita's time.
 // - PoolAgainstZitaWarm/threads: the same comparison with the new streams in pages the process
 //   has touched before: the C library is told to keep what it frees (glibc only; elsewhere the
@@ -278,6 +279,9 @@ void PoolAgainstZita (benchmark::State& state)
     state.counters["stage_over_zita"] = zitaCpu / stageCpu;
     state.counters["pool_over_zita"] = zitaCpu / poolCpu;
     state.counters["fresh_over_zita"] = freshCpu / zitaCpu;
+    // Against zita as if it too put its output into new arrays of the new streams' sizes: what
+    // any conversion that makes a new pool beside the old one cannot avoid, on both sides.
+    state.counters["pool_over_zita_and_fresh"] = (zitaCpu + freshCpu) / poolCpu;
     // What the pass spends besides resampling and its fresh memory: decoding, encoding and
     // the bookkeeping between them.
     state.counters["rest_over_zita"] = (poolCpu - stageCpu - freshCpu) / zitaCpu;

@@ -79,6 +79,10 @@ int ImportCommand::run (const CommandLine& line, ToolOutput& output)
         dropped = reader.dropped;
         for (const auto& note : reader.files.notes)
             output.note (note);
+        for (const auto& note : reader.notes)
+            output.note (note);
+        for (const auto& warning : reader.warnings)
+            output.warning (warning);
         if (! ok)
         {
             output.error (problem);

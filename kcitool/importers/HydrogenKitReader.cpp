@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -13,14 +14,31 @@ namespace
 /** A kit description is a few hundred kilobytes at most. */
 constexpr juce::int64 kMaxKitBytes = 16 * 1024 * 1024;
 
-double childNumber (const juce::XmlElement& element, const char* name, double fallback)
+/** Reads the numbers of a kit; the first text that is no number is kept to be told. */
+struct KitNumbers
 {
-    const auto* child = element.getChildByName (name);
-    if (child == nullptr)
-        return fallback;
-    const double value = child->getAllSubText().trim().getDoubleValue();
-    return std::isfinite (value) ? value : fallback;
-}
+    std::string bad;
+
+    /** `fallback` where the element is missing or empty, as Hydrogen reads it. */
+    double operator() (const juce::XmlElement& element, const char* name, double fallback)
+    {
+        const auto* child = element.getChildByName (name);
+        if (child == nullptr)
+            return fallback;
+        const auto text = child->getAllSubText().trim().toStdString();
+        if (text.empty())
+            return fallback;
+        char* end = nullptr;
+        const double value = std::strtod (text.c_str(), &end);
+        if (end != text.c_str() + text.size() || ! std::isfinite (value))
+        {
+            if (bad.empty())
+                bad = std::string ("<") + name + "> is not a number ('" + text + "')";
+            return fallback;
+        }
+        return value;
+    }
+};
 
 juce::String childText (const juce::XmlElement& element, const char* name)
 {
@@ -145,8 +163,21 @@ bool HydrogenKitReader::read (const std::string& path, CSampleMapping& mapping, 
         problem = "'" + file.getFullPathName().toStdString() + (file.existsAsFile() ? "' is too big" : "': no such file");
         return false;
     }
-    const auto root = juce::XmlDocument (file).getDocumentElement();
-    if (root == nullptr || ! root->hasTagName ("drumkit_info"))
+    const auto text = file.loadFileAsString();
+    juce::XmlDocument document (text);
+    const auto root = document.getDocumentElement();
+    if (root == nullptr)
+    {
+        problem = "'" + path + "' is damaged: " + document.getLastParseError().toStdString();
+        return false;
+    }
+    // JUCE's parser takes a file cut off inside a closing tag for a whole one, without the rest.
+    if (root->hasTagName ("drumkit_info") && ! text.trimEnd().endsWith ("</drumkit_info>"))
+    {
+        problem = "'" + path + "' is damaged: it ends before </drumkit_info>";
+        return false;
+    }
+    if (! root->hasTagName ("drumkit_info"))
     {
         problem = "'" + path + "' is not a Hydrogen drum kit (no drumkit_info)";
         return false;
@@ -159,15 +190,25 @@ bool HydrogenKitReader::read (const std::string& path, CSampleMapping& mapping, 
     }
 
     // The kit's own volume for each component, by its id.
+    KitNumbers childNumber;
     std::map<juce::String, double> kitComponentVolumes;
     if (const auto* kitComponents = root->getChildByName ("componentList"))
         for (const auto* component : kitComponents->getChildWithTagNameIterator ("drumkitComponent"))
             kitComponentVolumes[childText (*component, "id")] = childNumber (*component, "volume", 1.0);
+    if (! childNumber.bad.empty())
+    {
+        problem = "'" + path + "': the kit's components: " + childNumber.bad;
+        return false;
+    }
 
     const auto folder = file.getParentDirectory();
     mapping = CSampleMapping();
+    // Hydrogen plays instrument i on note 36 + i, as a kit plays articulation i: an instrument
+    // without a sample keeps its place (empty) while a later one has a sample.
+    size_t played = 0;
     for (const auto* instrument : list->getChildWithTagNameIterator ("instrument"))
     {
+        const std::string instrumentName = childText (*instrument, "name").toStdString();
         const double volume = childNumber (*instrument, "volume", 1.0) * childNumber (*instrument, "gain", 1.0);
         if (childText (*instrument, "filterActive") == "true")
             dropped.add ("filters");
@@ -198,6 +239,8 @@ bool HydrogenKitReader::read (const std::string& path, CSampleMapping& mapping, 
                     dropped.add ("pitch", "layer");
                 if (l.file.isNotEmpty())
                     component.layers.push_back (l);
+                else
+                    warnings.push_back ("instrument '" + instrumentName + "': a layer names no file; it is left out");
             }
             if (! component.layers.empty())
                 components.push_back (component);
@@ -211,11 +254,19 @@ bool HydrogenKitReader::read (const std::string& path, CSampleMapping& mapping, 
         }
         if (components.empty() && childText (*instrument, "filename").isNotEmpty())
             components.push_back ({ 1.0, { { 0.0, 1.0, 1.0, childText (*instrument, "filename") } } });
-        if (components.empty())
-            continue;
+        if (! childNumber.bad.empty())
+        {
+            problem = "'" + path + "': instrument '" + instrumentName + "': " + childNumber.bad;
+            return false;
+        }
 
         MappedArticulation articulation;
-        articulation.name = childText (*instrument, "name").toStdString();
+        articulation.name = instrumentName;
+        if (components.empty())
+        {
+            mapping.articulations.push_back (articulation);
+            continue;
+        }
         const auto pathOf = [&] (const KitLayer& layer) {
             const auto sample = folder.getChildFile (layer.file.replaceCharacter ('\\', '/'));
             return files.find (sample.getFullPathName().toStdString());
@@ -223,6 +274,15 @@ bool HydrogenKitReader::read (const std::string& path, CSampleMapping& mapping, 
         articulation.layers = components.size() == 1 ? singleComponentLayers (components.front(), volume, pathOf)
                                                      : mixedLayers (components, volume, pathOf);
         mapping.articulations.push_back (articulation);
+        played = mapping.articulations.size();
+    }
+    mapping.articulations.resize (played);
+    for (size_t i = 0; i < mapping.articulations.size(); ++i)
+    {
+        const auto& name = mapping.articulations[i].name;
+        if (mapping.articulations[i].layers.empty())
+            notes.push_back ((name.empty() ? "instrument " + std::to_string (i + 1) + " (unnamed)" : "instrument '" + name + "'")
+                             + " has no sample: its articulation is left empty, so the instruments after it keep their notes");
     }
     if (mapping.articulations.empty())
     {

@@ -64,8 +64,10 @@ SampleRateChoice SampleRateChoice::choose (const CSampleMapping& mapping, unsign
     return choice;
 }
 
-void SampleRateChoice::report (ToolOutput& output) const
+void SampleRateChoice::report (ToolOutput& output, const std::string& subject) const
 {
+    // One run may build several instruments (a bank's presets): the note says whose it is.
+    const std::string whose = subject.empty() ? std::string() : "'" + subject + "': ";
     std::string names;
     for (size_t i = 0; i < converted.size() && i < kNamesShown; ++i)
         names += (i == 0 ? "" : ", ") + fileName (converted[i]);
@@ -76,9 +78,9 @@ void SampleRateChoice::report (ToolOutput& output) const
     if (asked)
     {
         if (!converted.empty())
-            output.note (samples + " converted to " + std::to_string (rate) + " Hz: " + names);
+            output.note (whose + samples + " converted to " + std::to_string (rate) + " Hz: " + names);
         return;
     }
-    output.note ("the instrument is at " + std::to_string (rate) + " Hz, the highest rate of its samples" +
+    output.note (whose + "the instrument is at " + std::to_string (rate) + " Hz, the highest rate of its samples" +
                  (converted.empty() ? std::string() : "; " + samples + " converted to it: " + names));
 }

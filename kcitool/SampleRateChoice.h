@@ -21,8 +21,8 @@ public:
     static SampleRateChoice choose (const CSampleMapping& mapping, unsigned int asked);
 
     /** Says the rate chosen (when none was asked for) and names the samples converted to it (a
-        long list up to kNamesShown, then how many more). */
-    void report (ToolOutput& output) const;
+        long list up to kNamesShown, then how many more), after `subject` when one is given. */
+    void report (ToolOutput& output, const std::string& subject = {}) const;
 
     /** The rate of an audio file, by its content; 0 when it cannot be read. */
     static unsigned int rateOf (const std::string& path);

@@ -20,6 +20,12 @@ std::string fileName (const std::string& path)
 
 unsigned int SampleRateChoice::rateOf (const std::string& path)
 {
+    bool cutOff = false;
+    return rateOf (path, cutOff);
+}
+
+unsigned int SampleRateChoice::rateOf (const std::string& path, bool& cutOff)
+{
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
     // The headers are checked before a JUCE reader sees them: its readers trust declared
     // chunk lengths, and a damaged file would have them allocate gigabytes.
@@ -31,6 +37,7 @@ unsigned int SampleRateChoice::rateOf (const std::string& path)
         juce::BufferedInputStream buffered (stream.release(), 65536, true);
         if (!check.check (buffered))
             return 0;
+        cutOff = check.cutOff;
     }
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -49,8 +56,11 @@ SampleRateChoice SampleRateChoice::choose (const CSampleMapping& mapping, unsign
     unsigned int highest = 0;
     for (const auto& file : files)
     {
-        rates.push_back (rateOf (file));
+        bool cutOff = false;
+        rates.push_back (rateOf (file, cutOff));
         highest = std::max (highest, rates.back());
+        if (cutOff)
+            choice.cutOff.push_back (file);
     }
 
     choice.asked = askedRate != 0;
@@ -68,6 +78,9 @@ void SampleRateChoice::report (ToolOutput& output, const std::string& subject) c
 {
     // One run may build several instruments (a bank's presets): the note says whose it is.
     const std::string whose = subject.empty() ? std::string() : "'" + subject + "': ";
+    // Read, such a file gives the frames it holds: a kit plays on, but the user should know.
+    for (const auto& file : cutOff)
+        output.warning (whose + "the sample '" + file + "' is cut short: its header claims more audio than the file holds");
     std::string names;
     for (size_t i = 0; i < converted.size() && i < kNamesShown; ++i)
         names += (i == 0 ? "" : ", ") + fileName (converted[i]);

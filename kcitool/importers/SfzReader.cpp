@@ -182,13 +182,25 @@ bool SfzReader::mapRegions (const std::vector<Opcodes>& regions, const std::stri
     const juce::File base (juce::String::fromUTF8 (folder.c_str()));
     std::vector<Region> playing;
     std::map<int, std::string> names;
+    // Keys that a region without a sample names: an articulation that plays nothing still
+    // holds its note (export-sfz writes one so), unless a region with a sample plays there.
+    std::set<int> silentKeys;
     for (size_t i = 0; i < regions.size(); ++i)
     {
         const auto& opcodes = regions[i];
         SfzValues values (opcodes, i < places.size() ? &places[i] : nullptr, i + 1);
         const auto sample = opcodes.find ("sample");
         if (sample == opcodes.end() || sample->second.empty())
+        {
+            const int key = values.key ("key", values.key ("lokey", -1));
+            if (key >= 0 && values.ok())
+            {
+                silentKeys.insert (key);
+                if (names.count (key) == 0 && has (opcodes, "group_label"))
+                    names[key] = opcodes.at ("group_label");
+            }
             continue;
+        }
         if (sample->second[0] == '*')
         {
             dropped.add ("generated sounds", sample->second);
@@ -277,6 +289,8 @@ bool SfzReader::mapRegions (const std::vector<Opcodes>& regions, const std::stri
         problem = " has no region with a sample";
         return false;
     }
+    for (const int key : silentKeys)
+        byKey[key];
 
     mapping = CSampleMapping();
     for (auto& [key, layers] : byKey)
@@ -329,6 +343,11 @@ bool SfzReader::mapRegions (const std::vector<Opcodes>& regions, const std::stri
             articulation.layers.push_back (layer);
         }
         // The articulation's own release times are its top layer's, as the editor saves them.
+        if (articulation.layers.empty())
+        {
+            mapping.articulations.push_back (articulation);
+            continue;
+        }
         const auto& top = articulation.layers.back();
         if (top.hasReleaseTimes)
         {

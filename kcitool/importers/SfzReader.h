@@ -17,7 +17,8 @@
     panned hard left and right into one stereo sample (one mono file panned both ways stays mono),
     regions of one key and velocity range playing the same sample into one cell, `ampeg_release`
     (with `ampeg_vel2release`) into release times, `amplitude`, `volume` and `amp_velcurve_N`
-    into the layer volumes, `group_label` and `region_label` into names. A value an opcode
+    into the layer volumes, `group_label` and `region_label` into names. A key that only a
+    region without a sample names is an articulation without layers. A value an opcode
     cannot take refuses the file, naming its place. What has no place in a ".kci" is collected
     in `dropped`.
 */

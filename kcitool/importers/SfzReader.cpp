@@ -1,6 +1,7 @@
 #include "SfzReader.h"
 
 #include "AudioFileReader.h"
+#include "InstrumentPlayer.h"
 #include "SfzValues.h"
 #include "WaveData.h"
 
@@ -291,6 +292,16 @@ bool SfzReader::mapRegions (const std::vector<Opcodes>& regions, const std::stri
     }
     for (const int key : silentKeys)
         byKey[key];
+    // A kit plays articulation i on note kKitFirstKey + i: keys elsewhere, or with gaps between
+    // them, do not keep their notes.
+    int expectedKey = InstrumentPlayer::kKitFirstKey;
+    for (const auto& entry : byKey)
+        if (entry.first != expectedKey++)
+        {
+            dropped.add ("the regions' notes (articulation i plays on note " + std::to_string (InstrumentPlayer::kKitFirstKey)
+                         + " + i)");
+            break;
+        }
 
     mapping = CSampleMapping();
     for (auto& [key, layers] : byKey)

@@ -11,7 +11,8 @@
 
 /**
     Reads an SFZ file (with what it #includes and #defines) into a mapping: regions grouped by
-    key into articulations (lowest key first), `lovel`/`hivel` ranges into layers,
+    key into articulations (lowest key first; keys other than a kit's notes 36, 37, ... are told
+    of, as they do not keep their notes), `lovel`/`hivel` ranges into layers,
     `seq_position` into cells, `offset`/`end` into the stretch of the sample played (an end at the
     file's last frame or past it is the whole file), two regions alike in what a ".kci" keeps but
     panned hard left and right into one stereo sample (one mono file panned both ways stays mono),

@@ -263,3 +263,25 @@ TEST_F (SfzImportTest, AMissingSampleIsSkippedWithAWarningEvenWhenQuiet)
     EXPECT_EQ (run ({ "import", "m/none.sfz", "-o", "none.kci", "--quiet" }), 1);
     EXPECT_FALSE (temp.file ("none.kci").exists());
 }
+
+TEST_F (SfzImportTest, KeysThatAreNotTheKitsNotesAreTold)
+{
+    // Articulation i plays on note 36 + i: regions on other notes move, which the user is told.
+    writeWav ("kit/a.wav", 0.5f);
+    writeWav ("kit/b.wav", 0.4f);
+    struct Case
+    {
+        const char* first;
+        const char* second;
+        bool told;
+    };
+    const Case cases[] = { { "36", "37", false }, { "c2", "c#2", false }, { "36", "38", true }, { "35", "36", true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.first) + " " + c.second);
+        writeText ("kit/kit.sfz", std::string ("<region> key=") + c.first + " sample=a.wav\n<region> key=" + c.second
+                                      + " sample=b.wav\n");
+        ASSERT_EQ (run ({ "import", "kit/kit.sfz", "-o", "kit.kci", "--force" }), 0) << err;
+        EXPECT_EQ (err.find ("note 36 + i") != std::string::npos, c.told) << err;
+    }
+}

@@ -1,5 +1,7 @@
 #include "HydrogenKitReader.h"
 
+#include "WholeXml.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -163,18 +165,11 @@ bool HydrogenKitReader::read (const std::string& path, CSampleMapping& mapping, 
         problem = "'" + file.getFullPathName().toStdString() + (file.existsAsFile() ? "' is too big" : "': no such file");
         return false;
     }
-    const auto text = file.loadFileAsString();
-    juce::XmlDocument document (text);
-    const auto root = document.getDocumentElement();
+    std::string damage;
+    const auto root = WholeXml::parse (file.loadFileAsString(), damage);
     if (root == nullptr)
     {
-        problem = "'" + path + "' is damaged: " + document.getLastParseError().toStdString();
-        return false;
-    }
-    // JUCE's parser takes a file cut off inside a closing tag for a whole one, without the rest.
-    if (root->hasTagName ("drumkit_info") && ! text.trimEnd().endsWith ("</drumkit_info>"))
-    {
-        problem = "'" + path + "' is damaged: it ends before </drumkit_info>";
+        problem = "'" + path + "' " + damage;
         return false;
     }
     if (! root->hasTagName ("drumkit_info"))

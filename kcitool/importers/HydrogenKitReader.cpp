@@ -64,6 +64,62 @@ struct KitComponent
 
 using PathOf = std::function<std::string (const KitLayer&)>;
 
+/** Hydrogen plays the first layer, in the kit's order, whose range holds the velocity: of a
+    range that overlaps those listed before it (layers 0 to 0.3, 0.3 to 0.6, then 0 to 1), only
+    what they leave sounds. Each layer becomes a copy per stretch of its range left to it
+    (layers of one range stay together: its cells); a layer left nothing never plays, is left
+    out, and its file returned. */
+std::vector<juce::String> keepWhatEarlierLayersLeave (KitComponent& component)
+{
+    std::vector<std::pair<double, double>> taken; // merged, lowest first
+    std::map<std::pair<double, double>, std::vector<std::pair<double, double>>> left;
+    for (const auto& layer : component.layers)
+    {
+        const std::pair<double, double> range { layer.min, layer.max };
+        if (left.count (range) != 0)
+            continue;
+        auto& stretches = left[range];
+        double from = range.first;
+        bool touched = false;
+        for (const auto& [low, high] : taken)
+        {
+            if (high < from || low > range.second)
+                continue;
+            touched = true;
+            if (low > from)
+                stretches.push_back ({ from, low });
+            from = std::max (from, high);
+        }
+        if (from < range.second || ! touched)
+            stretches.push_back ({ from, range.second });
+        taken.push_back (range);
+        std::sort (taken.begin(), taken.end());
+        std::vector<std::pair<double, double>> merged;
+        for (const auto& stretch : taken)
+            if (! merged.empty() && stretch.first <= merged.back().second)
+                merged.back().second = std::max (merged.back().second, stretch.second);
+            else
+                merged.push_back (stretch);
+        taken = merged;
+    }
+    std::vector<juce::String> unplayed;
+    std::vector<KitLayer> kept;
+    for (const auto& layer : component.layers)
+    {
+        const auto& stretches = left[{ layer.min, layer.max }];
+        if (stretches.empty())
+            unplayed.push_back (layer.file);
+        for (const auto& [low, high] : stretches)
+        {
+            kept.push_back (layer);
+            kept.back().min = low;
+            kept.back().max = high;
+        }
+    }
+    component.layers = kept;
+    return unplayed;
+}
+
 /** A row's velocity and volumes, lowest first: the volume runs with velocity up to the next
     row's velocity, times `gain`, as Hydrogen plays it. */
 MappedLayer rowAt (const std::vector<int>& velocities, size_t row, double gain)
@@ -237,6 +293,9 @@ bool HydrogenKitReader::read (const std::string& path, CSampleMapping& mapping, 
                 else
                     warnings.push_back ("instrument '" + instrumentName + "': a layer names no file; it is left out");
             }
+            for (const auto& file : keepWhatEarlierLayersLeave (component))
+                warnings.push_back ("instrument '" + instrumentName + "': the layer of '" + file.toStdString()
+                                    + "' lies within the velocities of the layers before it and never plays; it is left out");
             if (! component.layers.empty())
                 components.push_back (component);
         };

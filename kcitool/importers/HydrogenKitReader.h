@@ -10,7 +10,9 @@
 /**
     Reads a Hydrogen drum kit ("drumkit.xml") into a mapping: each instrument an articulation
     (one without a sample an empty one, unless no later instrument has a sample),
-    its layers' velocity ranges the layers (lowest first), layers sharing a range the cells.
+    its layers' velocity ranges the layers (lowest first), layers sharing a range the cells;
+    ranges that overlap sound as Hydrogen plays them, by the first layer in the kit's order
+    whose range holds the velocity.
     A layer's volume runs with velocity times the layer's gain and the instrument's volume, as
     Hydrogen plays it. The components of an instrument sound together, so an instrument of
     several has, for each velocity range, the mix of its components' layers (each at its

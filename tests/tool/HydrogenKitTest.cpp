@@ -97,3 +97,63 @@ TEST_F (ToolTest, HydrogenLayerNamingNoFileIsTold)
     EXPECT_NE (err.find ("warning"), std::string::npos) << err;
     EXPECT_NE (err.find ("'Snare'"), std::string::npos) << err;
 }
+
+TEST_F (ToolTest, HydrogenOverlappingLayersPlayWhereTheEarlierOnesLeaveThem)
+{
+    // Hydrogen plays the first layer, in the kit's order, whose range holds the velocity.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> ranges; // in the kit's order
+        std::vector<int> starts;                                 // of the layers, lowest first
+        std::vector<size_t> played;                              // the kit's layer of each
+    };
+    const Case cases[] = {
+        { "sharing a start", { { "0", "0.3" }, { "0", "0.5" }, { "0", "0.7" }, { "0", "1" } }, { 0, 38, 64, 89 }, { 0, 1, 2, 3 } },
+        { "the whole range last", { { "0", "0.3" }, { "0.3", "0.6" }, { "0.6", "0.8" }, { "0", "1" } }, { 0, 38, 76, 102 },
+          { 0, 1, 2, 3 } },
+        { "one in the middle first", { { "0.4", "0.6" }, { "0", "1" } }, { 0, 51, 76 }, { 1, 0, 1 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::string layers;
+        for (size_t i = 0; i < c.ranges.size(); ++i)
+        {
+            const std::string name = "layer_" + std::to_string (i);
+            writeWav ("kit/" + name + ".wav", 0.2f + 0.2f * (float) i);
+            layers += layer (name + ".wav", c.ranges[i].first, c.ranges[i].second);
+        }
+        temp.file ("kit/drumkit.xml").replaceWithText (kit (instrument ("Hat", layers)));
+        ASSERT_EQ (run ({ "import", "kit", "-o", "kit.kci", "--quiet", "--force" }), 0) << err;
+        EXPECT_EQ (err.find ("never plays"), std::string::npos) << err;
+
+        CInstrument loaded (0);
+        load (path ("kit.kci"), loaded);
+        ASSERT_EQ (loaded.articulations.size(), 1u);
+        auto& hat = loaded.articulations[0];
+        ASSERT_EQ (hat.layers.size(), c.starts.size());
+        for (size_t j = 0; j < c.starts.size(); ++j)
+        {
+            SCOPED_TRACE (j);
+            EXPECT_EQ (hat.layers[j].minVelocity, c.starts[j]);
+            EXPECT_GT (hat.layers[j].maxVolume, hat.layers[j].minVolume);
+            EXPECT_EQ (loaded.wavePool.GetDisplayName (slot (loaded, 0, j, 0)), "layer_" + std::to_string (c.played[j]));
+        }
+    }
+}
+
+TEST_F (ToolTest, HydrogenLayerHiddenByEarlierOnesIsWarnedOf)
+{
+    writeWav ("kit/all.wav", 0.5f);
+    writeWav ("kit/hidden.wav", 0.3f);
+    temp.file ("kit/drumkit.xml")
+        .replaceWithText (kit (instrument ("Tom", layer ("all.wav", "0", "1") + layer ("hidden.wav", "0.2", "0.5"))));
+    ASSERT_EQ (run ({ "import", "kit", "-o", "kit.kci", "--quiet" }), 0) << err;
+    EXPECT_NE (err.find ("warning: instrument 'Tom': the layer of 'hidden.wav'"), std::string::npos) << err;
+    CInstrument loaded (0);
+    load (path ("kit.kci"), loaded);
+    ASSERT_EQ (loaded.articulations.size(), 1u);
+    ASSERT_EQ (loaded.articulations[0].layers.size(), 1u);
+    EXPECT_EQ (loaded.wavePool.GetDisplayName (slot (loaded, 0, 0, 0)), "all");
+}

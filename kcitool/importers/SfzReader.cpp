@@ -308,8 +308,13 @@ bool SfzReader::mapRegions (const std::vector<Opcodes>& regions, const std::stri
     {
         MappedArticulation articulation;
         articulation.name = names.count (key) != 0 ? names[key] : "Note " + std::to_string (key);
+        int highest = -1;
         for (auto& [range, members] : layers)
         {
+            // Ranges come lowest first: one that starts within those before it sounds with them.
+            if (range.first <= highest)
+                dropped.add ("regions that sound together (one key and velocity range)", "velocity ranges that overlap");
+            highest = std::max (highest, range.second);
             MappedLayer layer;
             layer.hasVelocity = true;
             layer.velocity = range.first;

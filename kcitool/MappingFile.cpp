@@ -100,18 +100,9 @@ bool MappingFile::read (const std::string& path, CSampleMapping& mapping, std::s
         problem = "'" + path + "' is too big to be a mapping";
         return false;
     }
-    std::string damage;
-    const auto root = WholeXml::parse (file.loadFileAsString(), damage);
+    const auto root = WholeXml::read (file, path, "kcitool-mapping", "a kcitool mapping", problem);
     if (root == nullptr)
-    {
-        problem = "'" + path + "' " + damage;
         return false;
-    }
-    if (! root->hasTagName ("kcitool-mapping"))
-    {
-        problem = "'" + path + "' is not a kcitool mapping";
-        return false;
-    }
     MappingNumbers numbers;
     const auto readFloat = [&numbers] (const juce::XmlElement& element, const char* name, float& value) {
         return numbers.read (element, name, value);

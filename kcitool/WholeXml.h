@@ -6,14 +6,15 @@
 #include <string>
 
 /**
-    Parses a file's XML as one whole document. JUCE's parser takes a text cut off inside a
+    Reads a file's XML as one whole document. JUCE's parser takes a text cut off inside a
     closing tag for a whole document that simply holds less, so the text must also end where
     its root element ends: a kit or mapping copied only in part is refused, never read short.
 */
 class WholeXml
 {
 public:
-    /** The root element, or nullptr with `problem` saying why the text is not a whole document
-        (a sentence to follow the file's name). */
-    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, std::string& problem);
+    /** The root element when the file is a whole document whose root is `rootTag`; otherwise
+        nullptr with `problem` "'shownName' is damaged: ..." or "'shownName' is not `notOne`". */
+    static std::unique_ptr<juce::XmlElement> read (const juce::File& file, const std::string& shownName,
+                                                   const char* rootTag, const std::string& notOne, std::string& problem);
 };

@@ -221,18 +221,9 @@ bool HydrogenKitReader::read (const std::string& path, CSampleMapping& mapping, 
         problem = "'" + file.getFullPathName().toStdString() + (file.existsAsFile() ? "' is too big" : "': no such file");
         return false;
     }
-    std::string damage;
-    const auto root = WholeXml::parse (file.loadFileAsString(), damage);
+    const auto root = WholeXml::read (file, path, "drumkit_info", "a Hydrogen drum kit (no drumkit_info)", problem);
     if (root == nullptr)
-    {
-        problem = "'" + path + "' " + damage;
         return false;
-    }
-    if (! root->hasTagName ("drumkit_info"))
-    {
-        problem = "'" + path + "' is not a Hydrogen drum kit (no drumkit_info)";
-        return false;
-    }
     const auto* list = root->getChildByName ("instrumentList");
     if (list == nullptr)
     {

@@ -5,6 +5,7 @@
 #include "ToolOutput.h"
 
 #include <algorithm>
+#include <map>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
@@ -81,9 +82,22 @@ void SampleRateChoice::report (ToolOutput& output, const std::string& subject) c
     // Read, such a file gives the frames it holds: a kit plays on, but the user should know.
     for (const auto& file : cutOff)
         output.warning (whose + "the sample '" + file + "' is cut short: its header claims more audio than the file holds");
+    // A name that two converted files share is told with its folder's: articulations often
+    // hold files of the same names.
+    std::map<std::string, int> uses;
+    for (const auto& file : converted)
+        ++uses[fileName (file)];
     std::string names;
     for (size_t i = 0; i < converted.size() && i < kNamesShown; ++i)
-        names += (i == 0 ? "" : ", ") + fileName (converted[i]);
+    {
+        const auto name = fileName (converted[i]);
+        const auto folder = juce::File::getCurrentWorkingDirectory()
+                                .getChildFile (juce::String::fromUTF8 (converted[i].c_str()))
+                                .getParentDirectory()
+                                .getFileName()
+                                .toStdString();
+        names += (i == 0 ? "" : ", ") + (uses[name] > 1 ? folder + "/" + name : name);
+    }
     if (converted.size() > kNamesShown)
         names += " and " + std::to_string (converted.size() - kNamesShown) + " more";
     const std::string samples = std::to_string (converted.size()) + (converted.size() == 1 ? " sample" : " samples");

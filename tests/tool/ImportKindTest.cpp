@@ -1,0 +1,23 @@
+#include "ToolTestSupport.h"
+
+TEST_F (ToolTest, ASourceOfAKindImportDoesNotReadIsNamedSo)
+{
+    // Not taken for a Hydrogen kit (then "too big", or "no drumkit_info" of a binary file):
+    // the user is told what import reads.
+    temp.file ("song.sf3").replaceWithText ("RIFF....sfbk");
+    temp.file ("notes.txt").replaceWithText ("<drumkit_info>");
+    writeWav ("hit.wav", 0.5f);
+    for (const char* source : { "song.sf3", "notes.txt", "hit.wav" })
+    {
+        SCOPED_TRACE (source);
+        EXPECT_EQ (run ({ "import", source, "-o", "out.kci" }), 1);
+        EXPECT_NE (err.find (std::string ("'") + source + "' is not a kind import reads"), std::string::npos) << err;
+        EXPECT_FALSE (temp.file ("out.kci").exists());
+    }
+    // A kit's description under another name is still read as one.
+    writeWav ("kit/kick.wav", 0.5f);
+    temp.file ("kit/my kit.xml")
+        .replaceWithText ("<drumkit_info><instrumentList><instrument><name>Kick</name><filename>kick.wav</filename>"
+                          "</instrument></instrumentList></drumkit_info>");
+    EXPECT_EQ (run ({ "import", "kit/my kit.xml", "-o", "out.kci", "--quiet" }), 0) << err;
+}

@@ -21,3 +21,26 @@ TEST_F (ToolTest, ASourceOfAKindImportDoesNotReadIsNamedSo)
                           "</instrument></instrumentList></drumkit_info>");
     EXPECT_EQ (run ({ "import", "kit/my kit.xml", "-o", "out.kci", "--quiet" }), 0) << err;
 }
+
+TEST_F (ToolTest, AFolderWhereAFileBelongsAndTheOtherWayRoundIsNamedSo)
+{
+    writeWav ("kit/kick/kick.wav", 0.5f);
+    ASSERT_EQ (run ({ "pack", "kit", "-o", "kit.kci", "--quiet" }), 0) << err;
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const Case cases[] = {
+        { { "info", "kit" }, "'kit' is a folder, not an instrument file" },
+        { { "extract", "kit", "out" }, "'kit' is a folder, not an instrument file" },
+        { { "convert", "kit", "--rate", "48000", "-o", "out.kci" }, "'kit' is a folder, not an instrument file" },
+        { { "pack", "kit.kci", "-o", "out.kci" }, "'kit.kci' is a file, not a folder" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args[0]);
+        EXPECT_EQ (run (c.args), 1);
+        EXPECT_NE (err.find (c.said), std::string::npos) << err;
+    }
+}

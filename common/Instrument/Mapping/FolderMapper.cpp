@@ -75,7 +75,7 @@ bool findFiles (const std::string& folderPath, juce::File& folder, std::vector<F
     folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (folderPath.c_str()));
     if (! folder.isDirectory())
     {
-        problem = "'" + folderPath + "': no such folder";
+        problem = "'" + folderPath + (folder.existsAsFile() ? "' is a file, not a folder" : "': no such folder");
         return false;
     }
 

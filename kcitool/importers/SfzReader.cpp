@@ -313,7 +313,7 @@ bool SfzReader::mapRegions (const std::vector<Opcodes>& regions, const std::stri
         {
             // Ranges come lowest first: one that starts within those before it sounds with them.
             if (range.first <= highest)
-                dropped.add ("regions that sound together (one key and velocity range)", "velocity ranges that overlap");
+                dropped.add ("regions that sound together", "overlapping velocity ranges");
             highest = std::max (highest, range.second);
             MappedLayer layer;
             layer.hasVelocity = true;
@@ -326,7 +326,7 @@ bool SfzReader::mapRegions (const std::vector<Opcodes>& regions, const std::stri
                 size_t cell = (size_t) region->position - 1;
                 if (cell < layer.cells.size() && ! layer.cells[cell].file.empty())
                 {
-                    dropped.add ("regions that sound together (one key and velocity range)");
+                    dropped.add ("regions that sound together", "the same key and velocity range");
                     // The same sample sounding again (a soundfont's mono sample panned both
                     // ways, a zone two of its instruments share) adds no alternative.
                     const auto same = [&] (const MappedCell& other) { return playsSame (other, region->cell); };

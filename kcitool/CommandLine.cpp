@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "SampleRateRange.h"
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdlib>
@@ -217,9 +219,11 @@ bool CommandLine::rate (const std::string& option, unsigned int& result, std::st
     const std::string text = value (option);
     char* end = nullptr;
     const long parsed = std::strtol (text.c_str(), &end, 10);
-    if (text.empty() || end == nullptr || *end != 0 || parsed < 1 || parsed > 384000)
+    // The rates an instrument can be held at: one outside them would fail only later, and
+    // then look like a damaged input.
+    if (text.empty() || end == nullptr || *end != 0 || ! SampleRateRange::IsSane ((uint64_t) std::max (parsed, 0L)))
     {
-        problem = "'" + text + "' is not a sample rate (a whole number of Hz, 1 to 384000)";
+        problem = "'" + text + "' is not a sample rate (a whole number of Hz, " + SampleRateRange::Text() + ")";
         return false;
     }
     result = (unsigned int)parsed;

@@ -31,7 +31,7 @@ public:
     bool has (const std::string& option) const { return options.count (option) != 0; }
     /** The value given to an option (by its first name, e.g. "-o"); empty when not given. */
     std::string value (const std::string& option) const;
-    /** The option's value as a sample rate (1 to 384000); false when absent or not one. */
+    /** The option's value as a sample rate (SampleRateRange: 1000 to 768000 Hz); false when absent or not one. */
     bool rate (const std::string& option, unsigned int& result, std::string& problem) const;
 
     std::string command;

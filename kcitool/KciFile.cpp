@@ -11,7 +11,7 @@ bool KciFile::load (const std::string& path, CInstrument& instrument, std::strin
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
     if (! file.existsAsFile())
     {
-        problem = "'" + path + "': no such file";
+        problem = "'" + path + (file.isDirectory() ? "' is a folder, not an instrument file" : "': no such file");
         return false;
     }
     if (instrument.LoadCompressedInstrument (file.getFullPathName().toRawUTF8()))

@@ -1,9 +1,11 @@
 #include "MappingFile.h"
 
 #include "OutputTarget.h"
+#include "WholeXml.h"
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,15 +18,28 @@ juce::String floatText (float value)
     return text;
 }
 
-bool readFloat (const juce::XmlElement& element, const char* name, float& value)
+/** Reads the numbers of a mapping; the first attribute that is no number is kept to be told. */
+struct MappingNumbers
 {
-    if (! element.hasAttribute (name))
-        return false;
-    const std::string text = element.getStringAttribute (name).toStdString();
-    char* end = nullptr;
-    value = std::strtof (text.c_str(), &end);
-    return end != text.c_str();
-}
+    std::string bad;
+
+    /** True with `value` when the attribute is there and a number. */
+    bool read (const juce::XmlElement& element, const char* name, float& value)
+    {
+        if (! element.hasAttribute (name))
+            return false;
+        const std::string text = element.getStringAttribute (name).trim().toStdString();
+        char* end = nullptr;
+        value = std::strtof (text.c_str(), &end);
+        if (text.empty() || end != text.c_str() + text.size() || ! std::isfinite (value))
+        {
+            if (bad.empty())
+                bad = element.getTagName().toStdString() + " " + name + "=\"" + text + "\" is not a number";
+            return false;
+        }
+        return true;
+    }
+};
 
 std::string utf8 (const juce::String& text)
 {
@@ -85,12 +100,13 @@ bool MappingFile::read (const std::string& path, CSampleMapping& mapping, std::s
         problem = "'" + path + "' is too big to be a mapping";
         return false;
     }
-    const auto root = juce::XmlDocument (file).getDocumentElement();
-    if (root == nullptr || ! root->hasTagName ("kcitool-mapping"))
-    {
-        problem = "'" + path + "' is not a kcitool mapping";
+    const auto root = WholeXml::read (file, path, "kcitool-mapping", "a kcitool mapping", problem);
+    if (root == nullptr)
         return false;
-    }
+    MappingNumbers numbers;
+    const auto readFloat = [&numbers] (const juce::XmlElement& element, const char* name, float& value) {
+        return numbers.read (element, name, value);
+    };
 
     mapping = CSampleMapping();
     const int rate = root->getIntAttribute ("rate", 0);
@@ -109,8 +125,9 @@ bool MappingFile::read (const std::string& path, CSampleMapping& mapping, std::s
         for (const auto* l : a->getChildWithTagNameIterator ("layer"))
         {
             MappedLayer layer;
-            layer.hasVelocity = l->hasAttribute ("velocity");
-            layer.velocity = juce::jlimit (0, 127, l->getIntAttribute ("velocity"));
+            float velocity = 0.0f;
+            layer.hasVelocity = readFloat (*l, "velocity", velocity);
+            layer.velocity = juce::jlimit (0, 127, (int) velocity);
             layer.hasVolumes = readFloat (*l, "minVolume", layer.minVolume) && readFloat (*l, "maxVolume", layer.maxVolume);
             layer.hasReleaseTimes = readFloat (*l, "minRelease", layer.minReleaseTime)
                                     && readFloat (*l, "maxRelease", layer.maxReleaseTime);
@@ -128,6 +145,11 @@ bool MappingFile::read (const std::string& path, CSampleMapping& mapping, std::s
             articulation.layers.push_back (layer);
         }
         mapping.articulations.push_back (articulation);
+    }
+    if (! numbers.bad.empty())
+    {
+        problem = "'" + path + "': " + numbers.bad;
+        return false;
     }
     return true;
 }

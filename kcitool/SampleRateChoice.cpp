@@ -5,6 +5,7 @@
 #include "ToolOutput.h"
 
 #include <algorithm>
+#include <map>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
@@ -20,6 +21,12 @@ std::string fileName (const std::string& path)
 
 unsigned int SampleRateChoice::rateOf (const std::string& path)
 {
+    bool cutOff = false;
+    return rateOf (path, cutOff);
+}
+
+unsigned int SampleRateChoice::rateOf (const std::string& path, bool& cutOff)
+{
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
     // The headers are checked before a JUCE reader sees them: its readers trust declared
     // chunk lengths, and a damaged file would have them allocate gigabytes.
@@ -31,6 +38,7 @@ unsigned int SampleRateChoice::rateOf (const std::string& path)
         juce::BufferedInputStream buffered (stream.release(), 65536, true);
         if (!check.check (buffered))
             return 0;
+        cutOff = check.cutOff;
     }
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -49,8 +57,11 @@ SampleRateChoice SampleRateChoice::choose (const CSampleMapping& mapping, unsign
     unsigned int highest = 0;
     for (const auto& file : files)
     {
-        rates.push_back (rateOf (file));
+        bool cutOff = false;
+        rates.push_back (rateOf (file, cutOff));
         highest = std::max (highest, rates.back());
+        if (cutOff)
+            choice.cutOff.push_back (file);
     }
 
     choice.asked = askedRate != 0;
@@ -64,11 +75,29 @@ SampleRateChoice SampleRateChoice::choose (const CSampleMapping& mapping, unsign
     return choice;
 }
 
-void SampleRateChoice::report (ToolOutput& output) const
+void SampleRateChoice::report (ToolOutput& output, const std::string& subject) const
 {
+    // One run may build several instruments (a bank's presets): the note says whose it is.
+    const std::string whose = subject.empty() ? std::string() : "'" + subject + "': ";
+    // Read, such a file gives the frames it holds: a kit plays on, but the user should know.
+    for (const auto& file : cutOff)
+        output.warning (whose + "the sample '" + file + "' is cut short: its header claims more audio than the file holds");
+    // A name that two converted files share is told with its folder's: articulations often
+    // hold files of the same names.
+    std::map<std::string, int> uses;
+    for (const auto& file : converted)
+        ++uses[fileName (file)];
     std::string names;
     for (size_t i = 0; i < converted.size() && i < kNamesShown; ++i)
-        names += (i == 0 ? "" : ", ") + fileName (converted[i]);
+    {
+        const auto name = fileName (converted[i]);
+        const auto folder = juce::File::getCurrentWorkingDirectory()
+                                .getChildFile (juce::String::fromUTF8 (converted[i].c_str()))
+                                .getParentDirectory()
+                                .getFileName()
+                                .toStdString();
+        names += (i == 0 ? "" : ", ") + (uses[name] > 1 ? folder + "/" + name : name);
+    }
     if (converted.size() > kNamesShown)
         names += " and " + std::to_string (converted.size() - kNamesShown) + " more";
     const std::string samples = std::to_string (converted.size()) + (converted.size() == 1 ? " sample" : " samples");
@@ -76,9 +105,9 @@ void SampleRateChoice::report (ToolOutput& output) const
     if (asked)
     {
         if (!converted.empty())
-            output.note (samples + " converted to " + std::to_string (rate) + " Hz: " + names);
+            output.note (whose + samples + " converted to " + std::to_string (rate) + " Hz: " + names);
         return;
     }
-    output.note ("the instrument is at " + std::to_string (rate) + " Hz, the highest rate of its samples" +
+    output.note (whose + "the instrument is at " + std::to_string (rate) + " Hz, the highest rate of its samples" +
                  (converted.empty() ? std::string() : "; " + samples + " converted to it: " + names));
 }

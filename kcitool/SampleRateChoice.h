@@ -21,11 +21,14 @@ public:
     static SampleRateChoice choose (const CSampleMapping& mapping, unsigned int asked);
 
     /** Says the rate chosen (when none was asked for) and names the samples converted to it (a
-        long list up to kNamesShown, then how many more). */
-    void report (ToolOutput& output) const;
+        long list up to kNamesShown, then how many more), after `subject` when one is given;
+        warns of each sample cut short. */
+    void report (ToolOutput& output, const std::string& subject = {}) const;
 
     /** The rate of an audio file, by its content; 0 when it cannot be read. */
     static unsigned int rateOf (const std::string& path);
+    /** The same, and whether the file is cut short (its header claims more audio than it holds). */
+    static unsigned int rateOf (const std::string& path, bool& cutOff);
 
     static constexpr size_t kNamesShown = 20;
 
@@ -33,4 +36,6 @@ public:
     bool asked = false;
     /** The samples at another rate, as the mapping names their files, each once. */
     std::vector<std::string> converted;
+    /** The samples whose files are cut short, as the mapping names them, each once. */
+    std::vector<std::string> cutOff;
 };

@@ -59,7 +59,16 @@ int ImportCommand::run (const CommandLine& line, ToolOutput& output)
     }
     CSampleMapping mapping;
     DroppedFeatures dropped;
-    if (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (source.c_str())).hasFileExtension (".sfz"))
+    const auto sourceFile = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (source.c_str()));
+    // A Hydrogen kit is its folder or its description (drumkit.xml); any other file that is
+    // no SFZ would be read as one and refused for what it is not.
+    if (sourceFile.existsAsFile() && ! sourceFile.hasFileExtension (".sfz") && ! sourceFile.hasFileExtension (".xml"))
+    {
+        output.error ("'" + source + "' is not a kind import reads: an .sfz file, a Hydrogen kit (its folder or "
+                      "drumkit.xml), or an .sf2, .dls or .gig bank");
+        return 1;
+    }
+    if (sourceFile.hasFileExtension (".sfz"))
     {
         SfzReader reader;
         const bool ok = reader.read (source, mapping, problem);
@@ -79,6 +88,10 @@ int ImportCommand::run (const CommandLine& line, ToolOutput& output)
         dropped = reader.dropped;
         for (const auto& note : reader.files.notes)
             output.note (note);
+        for (const auto& note : reader.notes)
+            output.note (note);
+        for (const auto& warning : reader.warnings)
+            output.warning (warning);
         if (! ok)
         {
             output.error (problem);

@@ -25,6 +25,13 @@ bool OutputFolder::begin (const std::string& path, bool force, const std::vector
         problem = "'" + path + "' already exists and is not an empty folder (--force writes into it, replacing files of the same names)";
         return false;
     }
+    // A folder the user may not write stays as it is: an empty one is not swapped for a new
+    // one beside it, and a full one is not written into only for the first file to fail.
+    if (target.isDirectory() && ! target.hasWriteAccess())
+    {
+        problem = "cannot write into '" + path + "': the folder is not writable";
+        return false;
+    }
     const auto parent = target.getParentDirectory();
     if (! parent.isDirectory())
     {

@@ -40,6 +40,7 @@ void SfzWriter::write (CInstrument& instrument, const std::vector<std::string>& 
         std::replace_if (label.begin(), label.end(), [] (char c) { return c == '\n' || c == '\r'; }, ' ');
         out << "\n<group> key=" << key << " group_label=" << label << '\n';
 
+        bool wroteRegion = false;
         const size_t layers = articulation.layers.size();
         for (size_t j = 0; j < layers; ++j)
         {
@@ -79,7 +80,12 @@ void SfzWriter::write (CInstrument& instrument, const std::vector<std::string>& 
                 if (isLabel (name))
                     out << " region_label=" << name;
                 out << " sample=" << fileNames[index] << '\n';
+                wroteRegion = true;
             }
         }
+        // A region without a sample keeps the note of an articulation that plays nothing: the
+        // articulations after it are read back on their own notes.
+        if (! wroteRegion)
+            out << "<region>\n";
     }
 }

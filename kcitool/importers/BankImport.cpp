@@ -87,7 +87,7 @@ bool importPreset (BankPreset preset, BankReader& reader, BankSampleFolder& samp
         return false;
     }
     const auto chosen = SampleRateChoice::choose (mapping, options.rate);
-    chosen.report (output);
+    chosen.report (output, target.getFileNameWithoutExtension().toStdString());
     CInstrument instrument (chosen.rate);
     if (! InstrumentBuilder::build (mapping, options.release, instrument, output, problem))
     {

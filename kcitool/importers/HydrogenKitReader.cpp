@@ -1,9 +1,12 @@
 #include "HydrogenKitReader.h"
 
+#include "WholeXml.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -13,14 +16,31 @@ namespace
 /** A kit description is a few hundred kilobytes at most. */
 constexpr juce::int64 kMaxKitBytes = 16 * 1024 * 1024;
 
-double childNumber (const juce::XmlElement& element, const char* name, double fallback)
+/** Reads the numbers of a kit; the first text that is no number is kept to be told. */
+struct KitNumbers
 {
-    const auto* child = element.getChildByName (name);
-    if (child == nullptr)
-        return fallback;
-    const double value = child->getAllSubText().trim().getDoubleValue();
-    return std::isfinite (value) ? value : fallback;
-}
+    std::string bad;
+
+    /** `fallback` where the element is missing or empty, as Hydrogen reads it. */
+    double operator() (const juce::XmlElement& element, const char* name, double fallback)
+    {
+        const auto* child = element.getChildByName (name);
+        if (child == nullptr)
+            return fallback;
+        const auto text = child->getAllSubText().trim().toStdString();
+        if (text.empty())
+            return fallback;
+        char* end = nullptr;
+        const double value = std::strtod (text.c_str(), &end);
+        if (end != text.c_str() + text.size() || ! std::isfinite (value))
+        {
+            if (bad.empty())
+                bad = std::string ("<") + name + "> is not a number ('" + text + "')";
+            return fallback;
+        }
+        return value;
+    }
+};
 
 juce::String childText (const juce::XmlElement& element, const char* name)
 {
@@ -43,6 +63,62 @@ struct KitComponent
 };
 
 using PathOf = std::function<std::string (const KitLayer&)>;
+
+/** Hydrogen plays the first layer, in the kit's order, whose range holds the velocity: of a
+    range that overlaps those listed before it (layers 0 to 0.3, 0.3 to 0.6, then 0 to 1), only
+    what they leave sounds. Each layer becomes a copy per stretch of its range left to it
+    (layers of one range stay together: its cells); a layer left nothing never plays, is left
+    out, and its file returned. */
+std::vector<juce::String> keepWhatEarlierLayersLeave (KitComponent& component)
+{
+    std::vector<std::pair<double, double>> taken; // merged, lowest first
+    std::map<std::pair<double, double>, std::vector<std::pair<double, double>>> left;
+    for (const auto& layer : component.layers)
+    {
+        const std::pair<double, double> range { layer.min, layer.max };
+        if (left.count (range) != 0)
+            continue;
+        auto& stretches = left[range];
+        double from = range.first;
+        bool touched = false;
+        for (const auto& [low, high] : taken)
+        {
+            if (high < from || low > range.second)
+                continue;
+            touched = true;
+            if (low > from)
+                stretches.push_back ({ from, low });
+            from = std::max (from, high);
+        }
+        if (from < range.second || ! touched)
+            stretches.push_back ({ from, range.second });
+        taken.push_back (range);
+        std::sort (taken.begin(), taken.end());
+        std::vector<std::pair<double, double>> merged;
+        for (const auto& stretch : taken)
+            if (! merged.empty() && stretch.first <= merged.back().second)
+                merged.back().second = std::max (merged.back().second, stretch.second);
+            else
+                merged.push_back (stretch);
+        taken = merged;
+    }
+    std::vector<juce::String> unplayed;
+    std::vector<KitLayer> kept;
+    for (const auto& layer : component.layers)
+    {
+        const auto& stretches = left[{ layer.min, layer.max }];
+        if (stretches.empty())
+            unplayed.push_back (layer.file);
+        for (const auto& [low, high] : stretches)
+        {
+            kept.push_back (layer);
+            kept.back().min = low;
+            kept.back().max = high;
+        }
+    }
+    component.layers = kept;
+    return unplayed;
+}
 
 /** A row's velocity and volumes, lowest first: the volume runs with velocity up to the next
     row's velocity, times `gain`, as Hydrogen plays it. */
@@ -145,12 +221,9 @@ bool HydrogenKitReader::read (const std::string& path, CSampleMapping& mapping, 
         problem = "'" + file.getFullPathName().toStdString() + (file.existsAsFile() ? "' is too big" : "': no such file");
         return false;
     }
-    const auto root = juce::XmlDocument (file).getDocumentElement();
-    if (root == nullptr || ! root->hasTagName ("drumkit_info"))
-    {
-        problem = "'" + path + "' is not a Hydrogen drum kit (no drumkit_info)";
+    const auto root = WholeXml::read (file, path, "drumkit_info", "a Hydrogen drum kit (no drumkit_info)", problem);
+    if (root == nullptr)
         return false;
-    }
     const auto* list = root->getChildByName ("instrumentList");
     if (list == nullptr)
     {
@@ -159,15 +232,25 @@ bool HydrogenKitReader::read (const std::string& path, CSampleMapping& mapping, 
     }
 
     // The kit's own volume for each component, by its id.
+    KitNumbers childNumber;
     std::map<juce::String, double> kitComponentVolumes;
     if (const auto* kitComponents = root->getChildByName ("componentList"))
         for (const auto* component : kitComponents->getChildWithTagNameIterator ("drumkitComponent"))
             kitComponentVolumes[childText (*component, "id")] = childNumber (*component, "volume", 1.0);
+    if (! childNumber.bad.empty())
+    {
+        problem = "'" + path + "': the kit's components: " + childNumber.bad;
+        return false;
+    }
 
     const auto folder = file.getParentDirectory();
     mapping = CSampleMapping();
+    // Hydrogen plays instrument i on note 36 + i, as a kit plays articulation i: an instrument
+    // without a sample keeps its place (empty) while a later one has a sample.
+    size_t played = 0;
     for (const auto* instrument : list->getChildWithTagNameIterator ("instrument"))
     {
+        const std::string instrumentName = childText (*instrument, "name").toStdString();
         const double volume = childNumber (*instrument, "volume", 1.0) * childNumber (*instrument, "gain", 1.0);
         if (childText (*instrument, "filterActive") == "true")
             dropped.add ("filters");
@@ -198,7 +281,12 @@ bool HydrogenKitReader::read (const std::string& path, CSampleMapping& mapping, 
                     dropped.add ("pitch", "layer");
                 if (l.file.isNotEmpty())
                     component.layers.push_back (l);
+                else
+                    warnings.push_back ("instrument '" + instrumentName + "': a layer names no file; it is left out");
             }
+            for (const auto& file : keepWhatEarlierLayersLeave (component))
+                warnings.push_back ("instrument '" + instrumentName + "': the layer of '" + file.toStdString()
+                                    + "' lies within the velocities of the layers before it and never plays; it is left out");
             if (! component.layers.empty())
                 components.push_back (component);
         };
@@ -211,11 +299,19 @@ bool HydrogenKitReader::read (const std::string& path, CSampleMapping& mapping, 
         }
         if (components.empty() && childText (*instrument, "filename").isNotEmpty())
             components.push_back ({ 1.0, { { 0.0, 1.0, 1.0, childText (*instrument, "filename") } } });
-        if (components.empty())
-            continue;
+        if (! childNumber.bad.empty())
+        {
+            problem = "'" + path + "': instrument '" + instrumentName + "': " + childNumber.bad;
+            return false;
+        }
 
         MappedArticulation articulation;
-        articulation.name = childText (*instrument, "name").toStdString();
+        articulation.name = instrumentName;
+        if (components.empty())
+        {
+            mapping.articulations.push_back (articulation);
+            continue;
+        }
         const auto pathOf = [&] (const KitLayer& layer) {
             const auto sample = folder.getChildFile (layer.file.replaceCharacter ('\\', '/'));
             return files.find (sample.getFullPathName().toStdString());
@@ -223,6 +319,15 @@ bool HydrogenKitReader::read (const std::string& path, CSampleMapping& mapping, 
         articulation.layers = components.size() == 1 ? singleComponentLayers (components.front(), volume, pathOf)
                                                      : mixedLayers (components, volume, pathOf);
         mapping.articulations.push_back (articulation);
+        played = mapping.articulations.size();
+    }
+    mapping.articulations.resize (played);
+    for (size_t i = 0; i < mapping.articulations.size(); ++i)
+    {
+        const auto& name = mapping.articulations[i].name;
+        if (mapping.articulations[i].layers.empty())
+            notes.push_back ((name.empty() ? "instrument " + std::to_string (i + 1) + " (unnamed)" : "instrument '" + name + "'")
+                             + " has no sample: its articulation is left empty, so the instruments after it keep their notes");
     }
     if (mapping.articulations.empty())
     {

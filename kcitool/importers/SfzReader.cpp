@@ -1,6 +1,7 @@
 #include "SfzReader.h"
 
 #include "AudioFileReader.h"
+#include "InstrumentPlayer.h"
 #include "SfzValues.h"
 #include "WaveData.h"
 
@@ -182,13 +183,25 @@ bool SfzReader::mapRegions (const std::vector<Opcodes>& regions, const std::stri
     const juce::File base (juce::String::fromUTF8 (folder.c_str()));
     std::vector<Region> playing;
     std::map<int, std::string> names;
+    // Keys that a region without a sample names: an articulation that plays nothing still
+    // holds its note (export-sfz writes one so), unless a region with a sample plays there.
+    std::set<int> silentKeys;
     for (size_t i = 0; i < regions.size(); ++i)
     {
         const auto& opcodes = regions[i];
         SfzValues values (opcodes, i < places.size() ? &places[i] : nullptr, i + 1);
         const auto sample = opcodes.find ("sample");
         if (sample == opcodes.end() || sample->second.empty())
+        {
+            const int key = values.key ("key", values.key ("lokey", -1));
+            if (key >= 0 && values.ok())
+            {
+                silentKeys.insert (key);
+                if (names.count (key) == 0 && has (opcodes, "group_label"))
+                    names[key] = opcodes.at ("group_label");
+            }
             continue;
+        }
         if (sample->second[0] == '*')
         {
             dropped.add ("generated sounds", sample->second);
@@ -277,14 +290,31 @@ bool SfzReader::mapRegions (const std::vector<Opcodes>& regions, const std::stri
         problem = " has no region with a sample";
         return false;
     }
+    for (const int key : silentKeys)
+        byKey[key];
+    // A kit plays articulation i on note kKitFirstKey + i: keys elsewhere, or with gaps between
+    // them, do not keep their notes.
+    int expectedKey = InstrumentPlayer::kKitFirstKey;
+    for (const auto& entry : byKey)
+        if (entry.first != expectedKey++)
+        {
+            dropped.add ("the regions' notes (articulation i plays on note " + std::to_string (InstrumentPlayer::kKitFirstKey)
+                         + " + i)");
+            break;
+        }
 
     mapping = CSampleMapping();
     for (auto& [key, layers] : byKey)
     {
         MappedArticulation articulation;
         articulation.name = names.count (key) != 0 ? names[key] : "Note " + std::to_string (key);
+        int highest = -1;
         for (auto& [range, members] : layers)
         {
+            // Ranges come lowest first: one that starts within those before it sounds with them.
+            if (range.first <= highest)
+                dropped.add ("regions that sound together", "overlapping velocity ranges");
+            highest = std::max (highest, range.second);
             MappedLayer layer;
             layer.hasVelocity = true;
             layer.velocity = range.first;
@@ -296,7 +326,7 @@ bool SfzReader::mapRegions (const std::vector<Opcodes>& regions, const std::stri
                 size_t cell = (size_t) region->position - 1;
                 if (cell < layer.cells.size() && ! layer.cells[cell].file.empty())
                 {
-                    dropped.add ("regions that sound together (one key and velocity range)");
+                    dropped.add ("regions that sound together", "the same key and velocity range");
                     // The same sample sounding again (a soundfont's mono sample panned both
                     // ways, a zone two of its instruments share) adds no alternative.
                     const auto same = [&] (const MappedCell& other) { return playsSame (other, region->cell); };
@@ -329,6 +359,11 @@ bool SfzReader::mapRegions (const std::vector<Opcodes>& regions, const std::stri
             articulation.layers.push_back (layer);
         }
         // The articulation's own release times are its top layer's, as the editor saves them.
+        if (articulation.layers.empty())
+        {
+            mapping.articulations.push_back (articulation);
+            continue;
+        }
         const auto& top = articulation.layers.back();
         if (top.hasReleaseTimes)
         {

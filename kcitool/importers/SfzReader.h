@@ -11,13 +11,15 @@
 
 /**
     Reads an SFZ file (with what it #includes and #defines) into a mapping: regions grouped by
-    key into articulations (lowest key first), `lovel`/`hivel` ranges into layers,
+    key into articulations (lowest key first; keys other than a kit's notes 36, 37, ... are told
+    of, as they do not keep their notes), `lovel`/`hivel` ranges into layers,
     `seq_position` into cells, `offset`/`end` into the stretch of the sample played (an end at the
     file's last frame or past it is the whole file), two regions alike in what a ".kci" keeps but
     panned hard left and right into one stereo sample (one mono file panned both ways stays mono),
     regions of one key and velocity range playing the same sample into one cell, `ampeg_release`
     (with `ampeg_vel2release`) into release times, `amplitude`, `volume` and `amp_velcurve_N`
-    into the layer volumes, `group_label` and `region_label` into names. A value an opcode
+    into the layer volumes, `group_label` and `region_label` into names. A key that only a
+    region without a sample names is an articulation without layers. A value an opcode
     cannot take refuses the file, naming its place. What has no place in a ".kci" is collected
     in `dropped`.
 */

@@ -39,6 +39,12 @@ TEST_F (CommandLineTest, EachLineGetsItsAnswer)
         {{"convert", "a.kci", "-o", "b.kci"}, 2, "", "'convert' needs --rate R"},
         {{"render", "a.kci", "--midi", "m.mid"}, 2, "", "'render' needs -o OUT.wav"},
         {{"pack", "kit", "-o", "x.kci", "--rate", "fast"}, 2, "", "'fast' is not a sample rate"},
+        // Every command takes the rates an instrument can hold, and only those, on the command line.
+        {{"pack", "kit", "-o", "x.kci", "--rate", "100"}, 2, "", "'100' is not a sample rate (a whole number of Hz, 1000 to 768000 Hz)"},
+        {{"convert", "a.kci", "--rate", "999", "-o", "b.kci"}, 2, "", "1000 to 768000 Hz"},
+        {{"import", "kit.sfz", "-o", "x.kci", "--rate", "768001"}, 2, "", "1000 to 768000 Hz"},
+        {{"render", "a.kci", "--midi", "m.mid", "-o", "r.wav", "--rate", "500"}, 2, "", "1000 to 768000 Hz"},
+        {{"pack", "kit", "-o", "high.kci", "--rate", "500000", "--quiet"}, 0, "", "converted to 500000 Hz"},
         {{"frobnicate", "kit"}, 2, "", "unknown command 'frobnicate'"},
         {{}, 2, "", "usage: kcitool"},
         // A negative number is a value, not an option: the line is right, the MIDI file missing.

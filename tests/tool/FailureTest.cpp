@@ -215,7 +215,15 @@ TEST_F (ToolFailureTest, AWriteThatCannotBeDoneSaysWhy)
         ASSERT_TRUE (temp.file ("locked").setReadOnly (true));
         cases.push_back ({ { "pack", "good", "-o", "locked/out.kci" }, "is not writable" });
         cases.push_back ({ { "extract", "good.kci", "locked/out" }, "Permission denied" });
+        // A folder the user may not write is neither swapped for a new one (when empty) nor
+        // written into (with --force).
+        cases.push_back ({ { "export-sfz", "good.kci", "locked" }, "'locked': the folder is not writable" });
+        ASSERT_TRUE (temp.file ("lockedFull").createDirectory());
+        ASSERT_TRUE (temp.file ("lockedFull/keep.txt").replaceWithText ("kept"));
+        ASSERT_TRUE (temp.file ("lockedFull").setReadOnly (true));
+        cases.push_back ({ { "extract", "good.kci", "lockedFull", "--force" }, "'lockedFull': the folder is not writable" });
     }
     expectRefused (*this, cases);
     temp.file ("locked").setReadOnly (false);
+    temp.file ("lockedFull").setReadOnly (false);
 }

@@ -183,3 +183,21 @@ TEST_F (ToolTest, PackConvertsEverySampleToTheAskedRate)
         EXPECT_LE (frames, 3200u);
     }
 }
+
+TEST_F (ToolTest, PackFollowsALinkToAFolderButNotOneBackUp)
+{
+    // A link to a folder of shared samples is followed; one to a folder above it would have
+    // the same samples found again and again, as deep as paths go.
+    writeWav ("kit/kick/kick.wav", 0.5f);
+    writeWav ("shared/snare.wav", 0.4f);
+    ASSERT_TRUE (temp.file ("shared").createSymbolicLink (temp.file ("kit/snare"), true));
+    ASSERT_TRUE (temp.file ("kit").createSymbolicLink (temp.file ("kit/kick/again"), true));
+
+    ASSERT_EQ (run ({ "pack", "kit", "-o", "kit.kci", "--quiet" }), 0) << err;
+    CInstrument instrument (0);
+    load (path ("kit.kci"), instrument);
+    ASSERT_EQ (instrument.articulations.size(), 2u);
+    EXPECT_EQ (instrument.articulations[0].name, "kick");
+    EXPECT_EQ (instrument.articulations[1].name, "snare");
+    EXPECT_EQ (instrument.wavePool.wavesCount, 2u);
+}

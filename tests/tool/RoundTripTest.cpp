@@ -279,3 +279,27 @@ TEST_F (ToolTest, ExportSfzKeepsNamesVolumesAndReleaseTimesThroughImport)
     load (path ("b.kci"), b);
     expectSameModel (a, b);
 }
+
+TEST_F (ToolRoundTripTest, ExportSfzThenImportKeepsAnArticulationWithoutSampleInItsPlace)
+{
+    // Articulation i plays on note 36 + i: one that plays nothing must still hold its note.
+    makeInstrument ("a.kci");
+    {
+        CInstrument gap (0);
+        load (path ("a.kci"), gap);
+        gap.articulations.insert (gap.articulations.begin() + 1, CInstrumentArticulation());
+        gap.articulations[1].name = "Unused";
+        ASSERT_TRUE (gap.ConvertInstrument (path ("gap.kci").c_str()));
+    }
+    ASSERT_EQ (run ({ "export-sfz", "gap.kci", "sfz", "--quiet" }), 0) << err;
+    ASSERT_EQ (run ({ "import", "sfz/gap.sfz", "-o", "b.kci", "--quiet" }), 0) << err;
+
+    CInstrument a (0), b (0);
+    load (path ("gap.kci"), a);
+    load (path ("b.kci"), b);
+    ASSERT_EQ (b.articulations.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ (a.articulations[i].name, b.articulations[i].name);
+    EXPECT_TRUE (b.articulations[1].layers.empty());
+    expectSameSlots (a, b);
+}

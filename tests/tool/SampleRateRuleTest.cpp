@@ -51,3 +51,16 @@ TEST_F (ToolTest, ALongListOfConvertedSamplesIsCut)
     EXPECT_NE (err.find ("Hit_120.wav and 5 more\n"), std::string::npos) << err;
     EXPECT_EQ (err.find ("Hit_121"), std::string::npos) << err;
 }
+
+TEST_F (ToolTest, ConvertedSamplesOfOneNameAreToldApartByTheirFolders)
+{
+    // Articulations often hold files of the same names: the note must say which were converted.
+    writeWav ("kit/kick/hit_1.wav", 0.5f, 4410, 44100.0);
+    writeWav ("kit/snare/hit_1.wav", 0.5f, 4410, 44100.0);
+    writeWav ("kit/snare/hit_2.wav", 0.5f, 4800, 48000.0);
+    writeWav ("kit/tom/low.wav", 0.5f, 4410, 44100.0);
+
+    ASSERT_EQ (run ({"pack", "kit", "-o", "kit.kci"}), 0) << err;
+    EXPECT_NE (err.find ("3 samples converted to it: kick/hit_1.wav, snare/hit_1.wav, low.wav\n"), std::string::npos)
+        << err;
+}

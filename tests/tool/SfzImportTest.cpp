@@ -263,3 +263,46 @@ TEST_F (SfzImportTest, AMissingSampleIsSkippedWithAWarningEvenWhenQuiet)
     EXPECT_EQ (run ({ "import", "m/none.sfz", "-o", "none.kci", "--quiet" }), 1);
     EXPECT_FALSE (temp.file ("none.kci").exists());
 }
+
+TEST_F (SfzImportTest, KeysThatAreNotTheKitsNotesAreTold)
+{
+    // Articulation i plays on note 36 + i: regions on other notes move, which the user is told.
+    writeWav ("kit/a.wav", 0.5f);
+    writeWav ("kit/b.wav", 0.4f);
+    struct Case
+    {
+        const char* first;
+        const char* second;
+        bool told;
+    };
+    const Case cases[] = { { "36", "37", false }, { "c2", "c#2", false }, { "36", "38", true }, { "35", "36", true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.first) + " " + c.second);
+        writeText ("kit/kit.sfz", std::string ("<region> key=") + c.first + " sample=a.wav\n<region> key=" + c.second
+                                      + " sample=b.wav\n");
+        ASSERT_EQ (run ({ "import", "kit/kit.sfz", "-o", "kit.kci", "--force" }), 0) << err;
+        EXPECT_EQ (err.find ("note 36 + i") != std::string::npos, c.told) << err;
+    }
+}
+
+TEST_F (SfzImportTest, VelocityRangesThatOverlapAreToldToSoundTogether)
+{
+    // Both regions sound where their ranges overlap; a layer of a ".kci" plays alone.
+    writeWav ("kit/a.wav", 0.5f);
+    writeWav ("kit/b.wav", 0.4f);
+    struct Case
+    {
+        const char* second;
+        bool told;
+    };
+    const Case cases[] = { { "lovel=64 hivel=127", false }, { "lovel=0 hivel=127", true }, { "lovel=40 hivel=100", true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.second);
+        writeText ("kit/kit.sfz", std::string ("<region> key=36 lovel=0 hivel=63 sample=a.wav\n<region> key=36 ") + c.second
+                                      + " sample=b.wav\n");
+        ASSERT_EQ (run ({ "import", "kit/kit.sfz", "-o", "kit.kci", "--force" }), 0) << err;
+        EXPECT_EQ (err.find ("sound together") != std::string::npos, c.told) << err;
+    }
+}

@@ -153,6 +153,7 @@ bool CAudioFileCheck::checkWav (juce::InputStream& in, bool rf64)
                 next = body + rf64DataLength + (rf64DataLength & 1);
             dataOffset = (uint64_t) body;
             dataPresent = std::min<uint64_t> (declared, present);
+            cutOff = declared > present;
             haveData = true;
         }
         if (next <= pos)
@@ -260,6 +261,7 @@ bool CAudioFileCheck::checkAiff (juce::InputStream& in)
     plainPcm = ! isFloat;
     const uint64_t claimed = claimedFrames > 0 ? (uint64_t) claimedFrames : 0;
     maxFrames = jucebytesPerFrame > 0 ? std::min (claimed, dataPresent / jucebytesPerFrame) : 0;
+    cutOff = maxFrames < claimed;
 
     if (bitsPerSample % 8 != 0)
     {
@@ -269,6 +271,7 @@ bool CAudioFileCheck::checkAiff (juce::InputStream& in)
         if (isFloat || bitsPerSample < 9 || bitsPerSample > 32 || channels == 0)
             return fail ("AIFF samples of " + std::to_string (bitsPerSample) + " bits are not supported");
         maxFrames = std::min (claimed, dataPresent / ((uint64_t) bytesPerValue * channels));
+        cutOff = maxFrames < claimed;
     }
     return true;
 }

@@ -42,6 +42,9 @@ public:
     /** The most frames the file's audio data can hold (FLAC and Ogg: a generous bound from their
         smallest possible frames), and no more than the header claims where it claims a count. */
     uint64_t maxFrames = 0;
+    /** WAV or AIFF: the header claims more audio than the file holds (a copy cut short). The
+        frames present are read; the claim is not. */
+    bool cutOff = false;
 
     /** Uncompressed integer PCM (WAV or AIFF): where the values lie, for widths that are not a
         whole number of bytes, which JUCE's readers miscount. */

@@ -75,11 +75,14 @@ bool findFiles (const std::string& folderPath, juce::File& folder, std::vector<F
     folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (folderPath.c_str()));
     if (! folder.isDirectory())
     {
-        problem = "'" + folderPath + "': no such folder";
+        problem = "'" + folderPath + (folder.existsAsFile() ? "' is a file, not a folder" : "': no such folder");
         return false;
     }
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+    // A link to a folder of shared samples is followed; one back up to a folder being listed
+    // would find the same files again at every level, as deep as paths go.
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
+                                                            juce::File::FollowSymlinks::noCycles))
     {
         const auto file = entry.getFile();
         if (! FolderMapper::isAudioFile (file.getFileName().toStdString()) || file.getFileName().startsWithChar ('.'))

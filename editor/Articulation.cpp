@@ -63,7 +63,7 @@ std::unique_ptr<ScrollBoxSlider> makeBox (juce::Component& parent, juce::ChangeL
 
 } // namespace
 
-Articulation::Articulation (ArticulationHost* main) : mainComponent (main)
+Articulation::Articulation (ArticulationHost* main) : PanelFolderTarget (*this), mainComponent (main)
 {
     const juce::Font plain (12.0f, juce::Font::plain);
     const juce::Colour kTransparent (0x00ffffff);

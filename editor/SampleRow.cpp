@@ -13,6 +13,31 @@ constexpr int kCellWidth = 140;
 constexpr int kCellHeight = 40;
 /** The panel's row margin, for a row painted without a panel. */
 constexpr int kDefaultRowMargin = 10;
+
+/** Keeps the cell clicked last selected while rows move, come and go around it: the slot that
+    names it is renumbered, and Delete must empty that same cell, or none once it is gone. */
+class SelectionFollower
+{
+public:
+    explicit SelectionFollower (Articulation& p) : panel (p)
+    {
+        const int slot = panel.selectedSlot;
+        if (slot < 0 || panel.numColumns <= 0)
+            return;
+        if (auto* row = panel.rows[slot / panel.numColumns])
+            cell = row->cells[slot % panel.numColumns];
+    }
+
+    ~SelectionFollower()
+    {
+        if (panel.selectedSlot >= 0)
+            panel.selectedSlot = cell != nullptr ? cell->slotNumber : -1;
+    }
+
+private:
+    Articulation& panel;
+    juce::Component::SafePointer<SampleCell> cell;
+};
 } // namespace
 
 SampleRow::SampleRow (Articulation* o)
@@ -53,6 +78,7 @@ void SampleRow::mouseDown (const juce::MouseEvent& e)
     const int chosen = UserDialogs::get().showPopupMenu (menu);
     if (panel == nullptr)
         return;
+    const SelectionFollower selection (*panel);
 
     if (chosen == kInsertRowItem)
     {
@@ -91,6 +117,7 @@ void SampleRow::mouseUp (const juce::MouseEvent&)
     if (owner == nullptr)
         return;
 
+    const SelectionFollower selection (*owner);
     if (wasDragging && rowIndex != dropIndex && rowIndex != dropIndex - 1)
         owner->layersEdited();
     // Removing the row first shifts the rows below it up by one.

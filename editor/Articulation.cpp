@@ -7,6 +7,7 @@
 #include "PanelGrid.h"
 #include "ProgramFiles.h"
 #include "RvgPresetFile.h"
+#include "SelectionFollower.h"
 #include "UserDialogs.h"
 
 #include <cmath>
@@ -332,6 +333,7 @@ void Articulation::changeListenerCallback (juce::ChangeBroadcaster* changedObjec
             layersEdited();
         if ((int) columnsBox->value != numColumns)
             cellsEdited();
+        const SelectionFollower selection (*this);
         resizeGrid ((int) rowsBox->value, (int) columnsBox->value);
         return;
     }

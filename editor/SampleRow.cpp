@@ -1,6 +1,7 @@
 #include "SampleRow.h"
 
 #include "Articulation.h"
+#include "SelectionFollower.h"
 #include "UserDialogs.h"
 
 namespace
@@ -13,31 +14,6 @@ constexpr int kCellWidth = 140;
 constexpr int kCellHeight = 40;
 /** The panel's row margin, for a row painted without a panel. */
 constexpr int kDefaultRowMargin = 10;
-
-/** Keeps the cell clicked last selected while rows move, come and go around it: the slot that
-    names it is renumbered, and Delete must empty that same cell, or none once it is gone. */
-class SelectionFollower
-{
-public:
-    explicit SelectionFollower (Articulation& p) : panel (p)
-    {
-        const int slot = panel.selectedSlot;
-        if (slot < 0 || panel.numColumns <= 0)
-            return;
-        if (auto* row = panel.rows[slot / panel.numColumns])
-            cell = row->cells[slot % panel.numColumns];
-    }
-
-    ~SelectionFollower()
-    {
-        if (panel.selectedSlot >= 0)
-            panel.selectedSlot = cell != nullptr ? cell->slotNumber : -1;
-    }
-
-private:
-    Articulation& panel;
-    juce::Component::SafePointer<SampleCell> cell;
-};
 } // namespace
 
 SampleRow::SampleRow (Articulation* o)

@@ -42,6 +42,7 @@ MainComponent::MainComponent (UserDialogs& d) : dialogs (d)
     // One rule for the Delete key wherever the focus is: it empties the cell clicked last. A
     // whole articulation goes only by DEL, as a click on it (both are undone by Ctrl+Z).
     articulationList.onDeleteKey = [this] { commands.invokeDirectly (CommandIds::emptyCell, false); };
+    fileBrowser.onDeleteKey = articulationList.onDeleteKey;
 
     controls.volumeSlider->addListener (this);
     controls.volumeSlider->setValue (1.0, juce::sendNotificationAsync);

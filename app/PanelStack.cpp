@@ -31,6 +31,9 @@ void PanelStack::addPanel()
     // The list announces only a row that differs from the one selected before; the new panel
     // must show even when the row is the same.
     showSelected();
+    // Nor does it draw a row again that keeps its number and selection (New Instrument: one
+    // row before and after), though the row now names another panel.
+    articulations.repaint();
 }
 
 void PanelStack::appendPanel()

@@ -1,6 +1,6 @@
 #include "ArtListBox.h"
 
-#include "SampleFileSource.h"
+#include "DroppedFolders.h"
 
 namespace
 {
@@ -137,28 +137,6 @@ void ArtListBox::paint (juce::Graphics& g)
 //==============================================================================
 // Folders dropped on the list
 
-juce::StringArray ArtListBox::foldersIn (const juce::StringArray& paths)
-{
-    juce::StringArray folders;
-    for (const auto& path : paths)
-    {
-        const auto text = path.trim().unquoted();
-        if (juce::File::isAbsolutePath (text) && juce::File (text).isDirectory())
-            folders.add (text);
-    }
-    return folders;
-}
-
-juce::StringArray ArtListBox::pathsOf (const SourceDetails& details)
-{
-    // Only the file browser's drags name files; the list's own rows and cells do not.
-    if (dynamic_cast<SampleFileSource*> (details.sourceComponent.get()) == nullptr)
-        return {};
-    juce::StringArray tokens;
-    tokens.addTokens (details.description.toString(), true);
-    return tokens;
-}
-
 void ArtListBox::setDropHover (bool hover)
 {
     dropHover = hover;
@@ -167,7 +145,7 @@ void ArtListBox::setDropHover (bool hover)
 
 bool ArtListBox::isInterestedInDragSource (const SourceDetails& details)
 {
-    return ! foldersIn (pathsOf (details)).isEmpty();
+    return ! DroppedFolders::in (DroppedFolders::pathsOf (details)).isEmpty();
 }
 
 void ArtListBox::itemDragEnter (const SourceDetails&)
@@ -183,14 +161,14 @@ void ArtListBox::itemDragExit (const SourceDetails&)
 void ArtListBox::itemDropped (const SourceDetails& details)
 {
     setDropHover (false);
-    const auto folders = foldersIn (pathsOf (details));
+    const auto folders = DroppedFolders::in (DroppedFolders::pathsOf (details));
     if (! folders.isEmpty() && onFoldersDropped)
         onFoldersDropped (folders);
 }
 
 bool ArtListBox::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return ! foldersIn (files).isEmpty();
+    return ! DroppedFolders::in (files).isEmpty();
 }
 
 void ArtListBox::fileDragEnter (const juce::StringArray&, int, int)
@@ -206,7 +184,7 @@ void ArtListBox::fileDragExit (const juce::StringArray&)
 void ArtListBox::filesDropped (const juce::StringArray& files, int, int)
 {
     setDropHover (false);
-    const auto folders = foldersIn (files);
+    const auto folders = DroppedFolders::in (files);
     if (! folders.isEmpty() && onFoldersDropped)
         onFoldersDropped (folders);
 }

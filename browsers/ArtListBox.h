@@ -71,8 +71,6 @@ public:
 
 private:
     juce::String nameOfRow (int row) const;
-    static juce::StringArray foldersIn (const juce::StringArray& paths);
-    static juce::StringArray pathsOf (const SourceDetails& details);
     void setDropHover (bool hover);
     /** The panel being renamed: the name goes to it even if the panels moved meanwhile. */
     juce::Component::SafePointer<juce::Component> renamingPanel;

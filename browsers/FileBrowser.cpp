@@ -255,6 +255,12 @@ void FileBrowser::selectedRowsChanged (int lastRowSelected)
     sendChangeMessage();
 }
 
+void FileBrowser::deleteKeyPressed (int)
+{
+    if (onDeleteKey)
+        onDeleteKey();
+}
+
 void FileBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
 {
     if (hasParentRow && row == 0)

@@ -4,6 +4,7 @@
 #include "ScrollBar_LookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 #include <memory>
 
 /**
@@ -35,9 +36,14 @@ public:
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
     void selectedRowsChanged (int lastRowSelected) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+    /** Delete or Backspace with a row selected, which the list would keep to itself: the
+        owner's onDeleteKey decides. */
+    void deleteKeyPressed (int lastRowSelected) override;
     juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
     void timerCallback() override;
     void paint (juce::Graphics&) override;
+
+    std::function<void()> onDeleteKey;
 
     /** The icon that a row shows, or null for none. */
     const juce::Image* iconForRow (int row) const;

@@ -7,6 +7,7 @@
 #include "PanelGrid.h"
 #include "ProgramFiles.h"
 #include "RvgPresetFile.h"
+#include "SelectionFollower.h"
 #include "UserDialogs.h"
 
 #include <cmath>
@@ -63,7 +64,7 @@ std::unique_ptr<ScrollBoxSlider> makeBox (juce::Component& parent, juce::ChangeL
 
 } // namespace
 
-Articulation::Articulation (ArticulationHost* main) : mainComponent (main)
+Articulation::Articulation (ArticulationHost* main) : PanelFolderTarget (*this), mainComponent (main)
 {
     const juce::Font plain (12.0f, juce::Font::plain);
     const juce::Colour kTransparent (0x00ffffff);
@@ -332,6 +333,7 @@ void Articulation::changeListenerCallback (juce::ChangeBroadcaster* changedObjec
             layersEdited();
         if ((int) columnsBox->value != numColumns)
             cellsEdited();
+        const SelectionFollower selection (*this);
         resizeGrid ((int) rowsBox->value, (int) columnsBox->value);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaptionLookAndFeel.h"
+#include "PanelFolderTarget.h"
 #include "RvgPresetList.h"
 #include "SampleRow.h"
 #include "ScrollBoxSlider.h"
@@ -19,7 +20,8 @@ class Articulation : public juce::Component,
                      public juce::DragAndDropContainer,
                      public juce::ChangeListener,
                      public juce::Button::Listener,
-                     public juce::ComboBox::Listener
+                     public juce::ComboBox::Listener,
+                     public PanelFolderTarget
 {
 public:
     /** The most rows, and cells in a row, that the ROWS and COLUMNS boxes can show. */

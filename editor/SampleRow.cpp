@@ -1,6 +1,7 @@
 #include "SampleRow.h"
 
 #include "Articulation.h"
+#include "SelectionFollower.h"
 #include "UserDialogs.h"
 
 namespace
@@ -53,6 +54,7 @@ void SampleRow::mouseDown (const juce::MouseEvent& e)
     const int chosen = UserDialogs::get().showPopupMenu (menu);
     if (panel == nullptr)
         return;
+    const SelectionFollower selection (*panel);
 
     if (chosen == kInsertRowItem)
     {
@@ -91,6 +93,7 @@ void SampleRow::mouseUp (const juce::MouseEvent&)
     if (owner == nullptr)
         return;
 
+    const SelectionFollower selection (*owner);
     if (wasDragging && rowIndex != dropIndex && rowIndex != dropIndex - 1)
         owner->layersEdited();
     // Removing the row first shifts the rows below it up by one.

@@ -391,3 +391,26 @@ TEST_F (ArticulationTest, TogglesAndControlsAreInPlace)
     ASSERT_TRUE (GuiTest::pumpUntil ([this] { return panel.useVelocityToggle->getToggleState(); }));
     EXPECT_EQ (velocities (panel), before);
 }
+
+TEST_F (ArticulationTest, TheCellClickedLastStaysSelectedWhenTheColumnsChange)
+{
+    panel.columnsBox->setValue (3.0f, true);
+    ASSERT_TRUE (GuiTest::pumpUntil ([this] { return panel.numColumns == 3; }));
+    auto& clicked = *panel.rows[1]->cells[0];
+    GuiTest::click (clicked, { 10.0f, 10.0f });
+    ASSERT_EQ (panel.selectedSlot, 3);
+
+    for (const int columns : { 2, 5 })
+    {
+        SCOPED_TRACE (columns);
+        panel.columnsBox->setValue ((float) columns, true);
+        ASSERT_TRUE (GuiTest::pumpUntil ([&] { return panel.numColumns == columns; }));
+        EXPECT_EQ (clicked.slotNumber, columns);
+        EXPECT_EQ (panel.selectedSlot, columns);
+    }
+
+    // Its row cut off by ROWS, no cell is selected.
+    panel.rowsBox->setValue (1.0f, true);
+    ASSERT_TRUE (GuiTest::pumpUntil ([this] { return panel.numRows == 1; }));
+    EXPECT_EQ (panel.selectedSlot, -1);
+}

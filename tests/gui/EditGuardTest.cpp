@@ -416,6 +416,21 @@ TEST (EditGuard, DeleteEmptiesTheCellClickedLastWhereverTheFocusIs)
     EXPECT_EQ (editor.panels(), 2);
     EXPECT_EQ (editor.dialogs.count ("okcancel"), 0);
 
+    // So does the file browser with a file selected, a list that would otherwise keep both
+    // keys to itself.
+    auto& files = WindowDriver::files (*editor.main);
+    files.SetCurrentDir (editor.folder.get().getFullPathName());
+    ASSERT_GT (files.getNumRows(), 1);
+    files.selectRow (1);
+    for (const int key : { juce::KeyPress::deleteKey, juce::KeyPress::backspaceKey })
+    {
+        editor.drop (1, { "hat.wav" });
+        GuiTest::click (*editor.panel (0).rows[0]->cells[1], { 20.0f, 20.0f });
+        ASSERT_NE (editor.wave (1), -1);
+        EXPECT_TRUE (files.keyPressed (juce::KeyPress (key)));
+        EXPECT_EQ (editor.wave (1), -1) << (key == juce::KeyPress::deleteKey ? "Delete" : "Backspace");
+    }
+
     // A whole articulation goes by DEL alone, without a question; Ctrl+Z brings it back.
     WindowDriver::invoke (*editor.main, CommandIds::deleteArticulation);
     EXPECT_EQ (editor.panels(), 1);

@@ -27,6 +27,28 @@ bool writeTone (const juce::File& file, double rate, float amplitude, double fre
     return TestAudioFiles::write (file, "wav", rate, 1, 16, frames, TestAudioFiles::sine (frequency, rate, amplitude));
 }
 
+/** The target that JUCE hands a drag from inside the program to, at `point` of `window`: the
+    component there, or the nearest of its parents, that is interested in it. */
+juce::DragAndDropTarget* dragTargetAt (juce::Component& window, juce::Point<int> point,
+                                       const juce::DragAndDropTarget::SourceDetails& details)
+{
+    for (auto* c = window.getComponentAt (point); c != nullptr; c = c->getParentComponent())
+        if (auto* target = dynamic_cast<juce::DragAndDropTarget*> (c))
+            if (target->isInterestedInDragSource (details))
+                return target;
+    return nullptr;
+}
+
+/** The same for files dragged in from another program. */
+juce::FileDragAndDropTarget* fileTargetAt (juce::Component& window, juce::Point<int> point, const juce::StringArray& files)
+{
+    for (auto* c = window.getComponentAt (point); c != nullptr; c = c->getParentComponent())
+        if (auto* target = dynamic_cast<juce::FileDragAndDropTarget*> (c))
+            if (target->isInterestedInFileDrag (files))
+                return target;
+    return nullptr;
+}
+
 std::vector<float> decoded (const CWaveData& wave)
 {
     std::vector<float> values (wave.ReplySamplesCount());
@@ -190,6 +212,46 @@ TEST_F (FolderDropTest, AFolderOnAPanelFillsItWithOneArticulation)
     ASSERT_TRUE (waitForDrops());
     EXPECT_EQ (cellName (panel, 0, 0), "tom a 1");
     EXPECT_EQ (dialogs.count ("message"), 1);
+}
+
+TEST_F (FolderDropTest, AFolderFillsThePanelWhereverOnItsGridItIsDropped)
+{
+    const auto kit = makeKit();
+    const auto tom = kit.getChildFile ("Tom").getFullPathName();
+    main.setVisible (true);
+    auto& panel = *WindowDriver::shownPanel (main);
+    main.editHistory().commitPending();
+    auto& row = *panel.rows[0];
+    const int belowRows = panel.rows.getLast()->getBottom() + 40;
+    const struct
+    {
+        const char* name;
+        juce::Point<int> point;
+    } places[] = {
+        { "beside a row's cells", main.getLocalPoint (&row, juce::Point<int> (row.cells[0]->getRight() + 100, row.getHeight() / 2)) },
+        { "below the rows", main.getLocalPoint (&panel, juce::Point<int> (panel.getWidth() / 2, belowRows)) },
+    };
+    const juce::DragAndDropTarget::SourceDetails fromBrowser { tom.quoted(), &WindowDriver::files (main), {} };
+
+    for (const auto& place : places)
+    {
+        SCOPED_TRACE (place.name);
+        auto* target = dragTargetAt (main, place.point, fromBrowser);
+        ASSERT_NE (target, nullptr);
+        target->itemDropped (fromBrowser);
+        ASSERT_TRUE (waitForDrops());
+        EXPECT_EQ (panel.articulationName, "Tom");
+        EXPECT_EQ (cellName (panel, 0, 1), "tom a 2");
+        WindowDriver::invoke (main, CommandIds::undo);
+        EXPECT_EQ (panel.rows[0]->cells[0]->waveIndex, -1);
+
+        auto* fileTarget = fileTargetAt (main, place.point, { tom });
+        ASSERT_NE (fileTarget, nullptr);
+        fileTarget->filesDropped ({ tom }, 5, 5);
+        ASSERT_TRUE (waitForDrops());
+        EXPECT_EQ (cellName (panel, 1, 0), "tom b 1");
+        WindowDriver::invoke (main, CommandIds::undo);
+    }
 }
 
 TEST_F (FolderDropTest, OneUndoTakesTheWholeDrop)

@@ -88,6 +88,15 @@ bool paintedInWindow (MainComponent& main, juce::Component& cell)
     return edge == juce::Colours::green || edge == juce::Colours::darkblue;
 }
 
+/** Counts its paints: laid over part of a window on the desktop, it is painted when, and only
+    when, something under it is repainted. */
+struct RepaintProbe : juce::Component
+{
+    RepaintProbe() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+
 juce::MemoryBlock bytesOf (const juce::File& file)
 {
     juce::MemoryBlock block;
@@ -443,6 +452,32 @@ TEST (MainCommands, NewInstrumentEmptiesThePoolAndShowsItsPanel)
     EXPECT_TRUE (paintedInWindow (*editor.main, *editor.panel (0).rows[0]->cells[0]));
     EXPECT_EQ (editor.main->sound().instrumentModel->wavePool.wavesCount, 0u);
     EXPECT_TRUE (editor.main->sound().instrumentModel->wavePool.items.empty());
+}
+
+TEST (MainCommands, NewInstrumentShowsTheNewNameInTheList)
+{
+    Editor editor;
+    editor.panel (0).articulationName = "Kit";
+    auto& list = WindowDriver::articulationList (*editor.main);
+    RepaintProbe firstRow;
+    list.addAndMakeVisible (firstRow);
+    firstRow.setBounds (list.getRowPosition (0, true));
+    editor.main->addToDesktop (0);
+    editor.main->setVisible (true);
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return firstRow.paints > 0; }));
+    // The window's first paints come in several rounds: wait for a quiet stretch.
+    for (int before = -1; before != firstRow.paints;)
+    {
+        before = firstRow.paints;
+        GuiTest::pump (300);
+    }
+
+    firstRow.paints = 0;
+    editor.dialogs.saveChoices.push_back (UserDialogs::SaveChoice::discard);
+    WindowDriver::invoke (*editor.main, CommandIds::newInstrument);
+    EXPECT_EQ (list.getSelectedRow(), 0);
+    // One row before and after, selected both times: the list must be told that its text changed.
+    EXPECT_TRUE (GuiTest::pumpUntil ([&] { return firstRow.paints > 0; }, 3000)) << "the row still shows \"Kit\"";
 }
 
 TEST (MainCommands, SelectedDirectoryPersistsAcrossARestart)

@@ -209,3 +209,47 @@ TEST_F (SampleRowTest, RowMenuInsertsAndDeletesAtTheRow)
     EXPECT_EQ (panel().rows.size(), 4);
     EXPECT_EQ (panel().rows[2], oldRow2);
 }
+
+TEST_F (SampleRowTest, TheCellClickedLastStaysSelectedWhileRowsMoveComeAndGo)
+{
+    fiveLabelledRows();
+    auto& clicked = *panel().rows[1]->cells[0]; // holds sample 1
+    GuiTest::click (clicked, { 10.0f, 10.0f });
+    ASSERT_EQ (panel().selectedSlot, 1);
+    const auto slotOfClicked = [&] { return clicked.slotNumber; };
+
+    // Dragged to just above row 4: the row order becomes 0 2 3 1 4.
+    auto& row = *panel().rows[1];
+    const juce::Point<float> down (70.0f, 25.0f);
+    GuiTest::mouseDown (row, down);
+    GuiTest::mouseDrag (row, down, down + juce::Point<float> (0.0f, 120.0f));
+    GuiTest::mouseUp (row, down, down + juce::Point<float> (0.0f, 120.0f));
+    ASSERT_EQ (samplesInRowOrder(), (std::vector<int> { 0, 2, 3, 1, 4 }));
+    EXPECT_EQ (panel().selectedSlot, slotOfClicked());
+    waitForRowsInPlace();
+
+    // A row inserted at the top moves it down one.
+    {
+        ScopedMenuChoice choice (dialogs, SampleRow::kInsertRowItem);
+        GuiTest::mouseDown (*panel().rows[0], { 70.0f, 25.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    }
+    EXPECT_EQ (slotOfClicked(), 4);
+    EXPECT_EQ (panel().selectedSlot, 4);
+
+    // Delete empties the cell that was clicked, and nothing else.
+    main.editHistory().commitPending();
+    WindowDriver::press (main, juce::KeyPress (juce::KeyPress::deleteKey));
+    EXPECT_EQ (samplesInRowOrder(), (std::vector<int> { -1, 0, 2, 3, -1, 4 }));
+    WindowDriver::invoke (main, CommandIds::undo);
+    ASSERT_EQ (samplesInRowOrder(), (std::vector<int> { -1, 0, 2, 3, 1, 4 }));
+
+    // Its row deleted, no cell is selected: Delete empties nothing.
+    waitForRowsInPlace();
+    {
+        ScopedMenuChoice choice (dialogs, SampleRow::kDeleteRowItem);
+        GuiTest::mouseDown (*panel().rows[4], { 30.0f, 25.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    }
+    EXPECT_EQ (panel().selectedSlot, -1);
+    WindowDriver::press (main, juce::KeyPress (juce::KeyPress::deleteKey));
+    EXPECT_EQ (samplesInRowOrder(), (std::vector<int> { -1, 0, 2, 3, 4 }));
+}

@@ -25,11 +25,9 @@ void fillAtOnce (Articulation& panel, int startSlot, const juce::StringArray& to
     {
         const auto text = token.trim().unquoted();
         juce::String why;
-        auto* cell = cellAt (panel, slot++);
-        if (cell == nullptr)
-            refused.add (juce::File (text).getFileName() + ": " + CellDrop::kNoRoom);
-        else if (! cell->setCellInfos (text, &why))
-            refused.add (juce::File (text).getFileName() + ": " + why);
+        if (auto* cell = cellAt (panel, slot++))
+            if (! cell->setCellInfos (text, &why))
+                refused.add (juce::File (text).getFileName() + ": " + why);
     }
     SampleDrops::tellUser (refused, {});
 }
@@ -78,12 +76,9 @@ void CellDrop::fill (Articulation& panel, int startSlot, const juce::String& des
     for (const auto& token : tokens)
     {
         auto* cell = cellAt (panel, slot++);
-        const auto text = token.trim().unquoted();
         if (cell == nullptr)
-        {
-            drop.refused.add (juce::File (text).getFileName() + ": " + kNoRoom);
             continue;
-        }
+        const auto text = token.trim().unquoted();
         if (juce::File::isAbsolutePath (text) && juce::File (text).existsAsFile())
         {
             drop.add (panel, cell->slotNumber / panel.numColumns, cell->slotNumber % panel.numColumns, text);

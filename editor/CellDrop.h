@@ -16,14 +16,10 @@ public:
     /** `description` holds the dropped files' paths (quoted and separated as a drag source
         describes them); `waveIndex` is the pool sample moved, or -1 for files. Files are read
         off the message thread when the panel's host has a loader (SampleDrops), and fill their
-        cells as they arrive. Files the cells refuse, and those past the last cell, are named to
-        the user in one message. */
+        cells as they arrive. Files the cells refuse are named to the user in one message. */
     static void fill (Articulation& panel, int startSlot, const juce::String& description, int waveIndex);
 
     /** Puts pool sample `waveIndex` (-1: none) into the cell at `row`, `column` of `panel`, if
         there is one. An emptied cell's level is 0, as the grid rule counts an empty cell. */
     static void put (Articulation& panel, int row, int column, int waveIndex);
-
-    /** What the drop's message says of a file that falls past the grid's last cell. */
-    static constexpr const char* kNoRoom = "the grid has no room for it";
 };

@@ -43,7 +43,7 @@ void FolderDrop::layOut (Articulation& panel, const MappedArticulation& mapped, 
                 continue;
             const auto path = juce::String::fromUTF8 (cells[k].file.c_str());
             if (i >= layers || k >= columns)
-                drop.refused.add (juce::File (path).getFileName() + ": " + CellDrop::kNoRoom);
+                drop.refused.add (juce::File (path).getFileName() + ": the grid has no room for it");
             else
                 drop.add (panel, (int) (layers - 1 - i), (int) k, path);
         }

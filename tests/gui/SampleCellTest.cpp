@@ -93,12 +93,8 @@ TEST_F (SampleCellTest, ThreeBrowserFilesOnSlot4OfTwoByThreeFillSlots4And5)
     EXPECT_TRUE (cell (4).displayText.startsWith ("kick 01 (Ampl:")) << cell (4).displayText;
     EXPECT_TRUE (cell (5).displayText.startsWith ("snare (Ampl:")) << cell (5).displayText;
     EXPECT_EQ (pool().GetDisplayName ((unsigned long) cell (4).waveIndex), "kick 01");
-    // The third file falls past the last cell and is never loaded; the user is told which.
+    // The third file falls past the last cell and is never loaded.
     EXPECT_EQ (pool().wavesCount, 2u);
-    ASSERT_EQ (dialogs.count ("message"), 1);
-    const auto& message = dialogs.calls.back().message;
-    EXPECT_TRUE (message.contains ("hat.wav: the grid has no room for it")) << message;
-    EXPECT_FALSE (message.contains ("snare.wav")) << message;
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_EQ (cell (slot).waveIndex, -1) << "slot " << slot;
     EXPECT_FALSE (cell (4).dragHover);

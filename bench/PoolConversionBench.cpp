@@ -191,6 +191,38 @@ CPoolConversion poolPass (unsigned threads)
     return mediumPool().PrepareSampleRate (kNewRate, threads, progress, cancel);
 }
 
+/** The CPU seconds `work` takes, on all the process's threads. */
+template <typename Work>
+double cpuSecondsOf (Work&& work)
+{
+    const double before = processCpuSeconds();
+    work();
+    return processCpuSeconds() - before;
+}
+
+/** One pool pass, its CPU time and page faults added to the totals; the new waves are
+    returned, so the caller decides when they go. */
+CPoolConversion timedPoolPass (benchmark::State& state, unsigned threads, double& cpu, long& faults)
+{
+    const long faultsBefore = minorFaults();
+    CPoolConversion conversion;
+    cpu += cpuSecondsOf ([&] { conversion = poolPass (threads); });
+    faults += minorFaults() - faultsBefore;
+    if (! conversion.ready())
+        state.SkipWithError (conversion.error.c_str());
+    return conversion;
+}
+
+/** The counters both comparisons give: each side's rate, their ratio, and the pass's faults. */
+void setPoolCounters (benchmark::State& state, double zitaCpu, double poolCpu, long poolFaults)
+{
+    const double samples = (double) poolSamples (mediumPool().wavePool) * (double) state.iterations();
+    state.counters["zita_Msps"] = samples / zitaCpu * 1e-6;
+    state.counters["pool_Msps"] = samples / poolCpu * 1e-6;
+    state.counters["pool_over_zita"] = zitaCpu / poolCpu;
+    state.counters["pool_faults_per_pass"] = (double) poolFaults / (double) state.iterations();
+}
+
 void setRate (benchmark::State& state, const char* name, double samplesPerIteration)
 {
     state.counters[name] =
@@ -251,33 +283,16 @@ void PoolAgainstZita (benchmark::State& state)
     long poolFaults = 0;
     for (auto _ : state)
     {
-        double before = processCpuSeconds();
-        zita.run();
-        double after = processCpuSeconds();
-        zitaCpu += after - before;
-
-        stage.run();
-        before = processCpuSeconds();
-        stageCpu += before - after;
-
-        const long faultsBefore = minorFaults();
-        auto conversion = poolPass (threads);
-        after = processCpuSeconds();
-        poolCpu += after - before;
-        poolFaults += minorFaults() - faultsBefore;
-        if (! conversion.ready())
-            state.SkipWithError (conversion.error.c_str());
-
-        before = processCpuSeconds();
-        freshMemoryPass (streamSizes);
-        freshCpu += processCpuSeconds() - before;
+        zitaCpu += cpuSecondsOf ([&] { zita.run(); });
+        stageCpu += cpuSecondsOf ([&] { stage.run(); });
+        // The new waves stay while fresh memory is measured, as they stay beside the pool.
+        const auto conversion = timedPoolPass (state, threads, poolCpu, poolFaults);
+        freshCpu += cpuSecondsOf ([&] { freshMemoryPass (streamSizes); });
     }
+    setPoolCounters (state, zitaCpu, poolCpu, poolFaults);
     const double samples = (double) poolSamples (mediumPool().wavePool) * (double) state.iterations();
-    state.counters["zita_Msps"] = samples / zitaCpu * 1e-6;
     state.counters["stage_Msps"] = samples / stageCpu * 1e-6;
-    state.counters["pool_Msps"] = samples / poolCpu * 1e-6;
     state.counters["stage_over_zita"] = zitaCpu / stageCpu;
-    state.counters["pool_over_zita"] = zitaCpu / poolCpu;
     state.counters["fresh_over_zita"] = freshCpu / zitaCpu;
     // Against zita as if it too put its output into new arrays of the new streams' sizes: what
     // any conversion that makes a new pool beside the old one cannot avoid, on both sides.
@@ -328,24 +343,10 @@ void PoolAgainstZitaWarm (benchmark::State& state)
     long poolFaults = 0;
     for (auto _ : state)
     {
-        double before = processCpuSeconds();
-        zita.run();
-        double after = processCpuSeconds();
-        zitaCpu += after - before;
-
-        const long faultsBefore = minorFaults();
-        auto conversion = poolPass (threads);
-        before = processCpuSeconds();
-        poolCpu += before - after;
-        poolFaults += minorFaults() - faultsBefore;
-        if (! conversion.ready())
-            state.SkipWithError (conversion.error.c_str());
+        zitaCpu += cpuSecondsOf ([&] { zita.run(); });
+        timedPoolPass (state, threads, poolCpu, poolFaults);
     }
-    const double samples = (double) poolSamples (mediumPool().wavePool) * (double) state.iterations();
-    state.counters["zita_Msps"] = samples / zitaCpu * 1e-6;
-    state.counters["pool_Msps"] = samples / poolCpu * 1e-6;
-    state.counters["pool_over_zita"] = zitaCpu / poolCpu;
-    state.counters["pool_faults_per_pass"] = (double) poolFaults / (double) state.iterations();
+    setPoolCounters (state, zitaCpu, poolCpu, poolFaults);
 }
 } // namespace
 

@@ -78,6 +78,12 @@ void EditHistory::editHappened()
     triggerAsyncUpdate();
 }
 
+void EditHistory::selectionChanged()
+{
+    // The commit that follows finds the panels as they were and keeps only the selection.
+    triggerAsyncUpdate();
+}
+
 void EditHistory::commitPending()
 {
     handleUpdateNowIfNeeded();

@@ -34,6 +34,9 @@ public:
     void markSaved();
     /** Something may have changed; the step is taken once the current message is handled. */
     void editHappened();
+    /** Another articulation is shown: no edit, but the next step must remember it, so that
+        undoing that step shows the articulation the edit was made in. */
+    void selectionChanged();
     /** Takes a step announced but not yet taken (before an undo, a save, a question). */
     void commitPending();
 

@@ -31,7 +31,11 @@ MainComponent::MainComponent (UserDialogs& d) : dialogs (d)
     browserFolder.restore();
 
     chain.onStopped = [this] { auditionControls.schedulePlayerProgram(); };
-    panels.onShownChanged = [this] { auditionControls.schedulePlayerProgram(); };
+    panels.onShownChanged = [this]
+    {
+        history.selectionChanged();
+        auditionControls.schedulePlayerProgram();
+    };
     panels.stack().onPanelEdit = [this]
     {
         history.editHappened();

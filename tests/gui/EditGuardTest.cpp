@@ -316,6 +316,35 @@ TEST (EditGuard, UndoingADelBringsTheArticulationBackWithItsCells)
     EXPECT_FALSE (editor.main->editHistory().hasUnsavedChanges()) << "back where it was saved";
 }
 
+TEST (EditGuard, UndoAndRedoShowTheArticulationTheEditWasMadeIn)
+{
+    Editor editor;
+    WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
+    WindowDriver::invoke (*editor.main, CommandIds::addArticulation);
+    editor.main->editHistory().reset(); // with the last row selected, as an opened instrument
+
+    // The user looks at other articulations first: no step to undo, however many.
+    for (int row : { 0, 2, 1 })
+    {
+        WindowDriver::articulationList (*editor.main).selectRow (row);
+        GuiTest::pump (20);
+    }
+    EXPECT_FALSE (editor.main->editHistory().canUndo());
+
+    editor.drop (0, { "kick.wav" });
+    GuiTest::pump (20);
+    ASSERT_NE (editor.wave (0), -1);
+    ASSERT_TRUE (editor.main->editHistory().canUndo());
+
+    WindowDriver::invoke (*editor.main, CommandIds::undo);
+    editor.expectInStep (1);
+    EXPECT_EQ (editor.panel (1).rows[0]->cells[0]->waveIndex, -1);
+
+    WindowDriver::invoke (*editor.main, CommandIds::redo);
+    editor.expectInStep (1);
+    EXPECT_NE (editor.panel (1).rows[0]->cells[0]->waveIndex, -1);
+}
+
 TEST (EditGuard, DelUpAndDownKeepListPanelAndCurrentInStep)
 {
     for (int position = 0; position < 3; ++position)

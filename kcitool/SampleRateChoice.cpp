@@ -19,12 +19,6 @@ std::string fileName (const std::string& path)
 }
 } // namespace
 
-unsigned int SampleRateChoice::rateOf (const std::string& path)
-{
-    bool cutOff = false;
-    return rateOf (path, cutOff);
-}
-
 unsigned int SampleRateChoice::rateOf (const std::string& path, bool& cutOff)
 {
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));

@@ -25,9 +25,8 @@ public:
         warns of each sample cut short. */
     void report (ToolOutput& output, const std::string& subject = {}) const;
 
-    /** The rate of an audio file, by its content; 0 when it cannot be read. */
-    static unsigned int rateOf (const std::string& path);
-    /** The same, and whether the file is cut short (its header claims more audio than it holds). */
+    /** The rate of an audio file, by its content; 0 when it cannot be read. `cutOff` tells
+        whether the file is cut short (its header claims more audio than it holds). */
     static unsigned int rateOf (const std::string& path, bool& cutOff);
 
     static constexpr size_t kNamesShown = 20;
